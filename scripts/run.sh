@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds velmorant.scr and runs it under Wine: "scripts/run.sh /s" for the saver (the default),
+# "scripts/run.sh /c" for the setup dialog. Settings persist between runs in build/wine-prefix.
+set -euo pipefail
+velmorant_root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$velmorant_root"
+
+bash scripts/bootstrap.sh
+cmake --preset mingw-i686 >/dev/null
+cmake --build --preset mingw-i686
+
+export VELMORANT_KEEP_PREFIX=1
+source scripts/wine-session.sh
+trap velmorant_end_session EXIT
+wine build/mingw-i686/src/velmorant.scr "${@:-/s}"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the portable core natively (ASan, UBSan), then the
+# Windows build through Wine: portable tests, Win32 tests and end-to-end tests of velmorant.scr.
+set -euo pipefail
+velmorant_root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$velmorant_root"
+
+bash scripts/bootstrap.sh
+
+cmake --preset native >/dev/null
+cmake --build --preset native
+cmake --preset mingw-i686 >/dev/null
+cmake --build --preset mingw-i686
+
+results="$velmorant_root/build/test-results"
+rm -rf "$results"
+mkdir -p "$results"
+
+status=0
+ctest --preset native --output-junit "$results/native.xml" || status=1
+
+source scripts/wine-session.sh
+trap velmorant_end_session EXIT
+ctest --preset mingw-i686 --output-junit "$results/mingw-i686.xml" || status=1
+
+python3 scripts/test_summary.py "$results/native.xml" "$results/mingw-i686.xml"
+exit $status

@@ -1,0 +1,58 @@
+#include "platform/Picture.h"
+
+namespace velmorant {
+
+Picture Picture::FromBitmap(UniqueBitmap bitmap, int width, int height, RECT part) {
+    Picture p;
+    p.bitmap_ = std::move(bitmap);
+    p.width_ = width;
+    p.height_ = height;
+    p.part_ = part;
+    return p;
+}
+
+Picture Picture::FromMetafile(UniqueEnhMetaFile metafile, int width, int height) {
+    Picture p;
+    p.metafile_ = std::move(metafile);
+    p.width_ = width;
+    p.height_ = height;
+    p.part_ = RECT{0, 0, width, height};
+    return p;
+}
+
+void Picture::Draw(HDC dc, const RECT& dest) const {
+    if (metafile_) {
+        PlayEnhMetaFile(dc, metafile_.get(), &dest);
+        return;
+    }
+    if (!bitmap_ || width_ <= 0 || height_ <= 0) {
+        return;
+    }
+    const int destW = dest.right - dest.left;
+    const int destH = dest.bottom - dest.top;
+    // Where the held part lands inside dest.
+    const int x0 = dest.left + MulDiv(part_.left, destW, width_);
+    const int y0 = dest.top + MulDiv(part_.top, destH, height_);
+    const int x1 = dest.left + MulDiv(part_.right, destW, width_);
+    const int y1 = dest.top + MulDiv(part_.bottom, destH, height_);
+    const int partW = part_.right - part_.left;
+    const int partH = part_.bottom - part_.top;
+
+    UniqueMemoryDc source(CreateCompatibleDC(dc));
+    if (!source) {
+        return;
+    }
+    SelectedObject selected(source.get(), bitmap_.get());
+    if (x1 - x0 == partW && y1 - y0 == partH) {
+        BitBlt(dc, x0, y0, partW, partH, source.get(), 0, 0, SRCCOPY);
+        return;
+    }
+    const int previousMode = SetStretchBltMode(dc, HALFTONE);
+    POINT previousOrigin{};
+    SetBrushOrgEx(dc, 0, 0, &previousOrigin);
+    StretchBlt(dc, x0, y0, x1 - x0, y1 - y0, source.get(), 0, 0, partW, partH, SRCCOPY);
+    SetBrushOrgEx(dc, previousOrigin.x, previousOrigin.y, nullptr);
+    SetStretchBltMode(dc, previousMode);
+}
+
+} // namespace velmorant

@@ -1,0 +1,67 @@
+#include "platform/PictureBox.h"
+
+namespace velmorant {
+
+namespace {
+constexpr const wchar_t* kClassName = L"Velmorant.PictureBox";
+}
+
+bool PictureBox::Create(HWND parent, int id) {
+    if (!RegisterWindowClass(kClassName, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr, nullptr,
+                             nullptr)) {
+        return false;
+    }
+    return CreateBound(0, kClassName, L"", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+void PictureBox::SetPicture(Picture picture) {
+    picture_ = std::move(picture);
+    if (hwnd()) {
+        SetWindowPos(hwnd(), nullptr, 0, 0, picture_.Width(), picture_.Height(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
+    }
+}
+
+void PictureBox::Move(int left, int top) {
+    if (hwnd()) {
+        SetWindowPos(hwnd(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void PictureBox::SetVisible(bool visible) {
+    if (hwnd()) {
+        ShowWindow(hwnd(), visible ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+bool PictureBox::Visible() const { return hwnd() && (GetWindowLongW(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void PictureBox::Paint(HDC dc) const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    picture_.Draw(dc, RECT{0, 0, picture_.Width(), picture_.Height()});
+}
+
+LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PaintDc dc(hwnd());
+        Paint(dc.get());
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    default:
+        return DefaultHandling(message, wParam, lParam);
+    }
+}
+
+} // namespace velmorant

@@ -1,0 +1,33 @@
+#pragma once
+// The slideshow's walk over the twenty slots, one tick at a time: from the slot after the one the
+// last tick stopped at, pass over empty slots within the tick, put the first filled one up, and
+// start again at slot 1 after slot 20. Every visit reads the slot's path afresh. Portable: the
+// saver window supplies the store read and the putting up of a picture.
+
+#include "platform/Failure.h"
+#include "settings/PictureSlot.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace velmorant {
+
+class SlideshowHost {
+public:
+    virtual ~SlideshowHost() = default;
+    virtual Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) = 0;
+    // Hide the picture surface, load the file into it, centre it (parking the cursor), show it.
+    virtual void PutPictureUp(const PictureSlot& slot, const std::wstring& path) = 0;
+};
+
+struct SlideshowState {
+    // 0: the next tick starts at slot 1; N (1 to 19): the last tick ended at slot N.
+    std::int16_t iCounter1 = 0;
+    // The path read at the latest visit of each slot, indexed 1 to 20 (0 unused).
+    std::array<std::wstring, kSlotCount + 1> sSlotPath;
+};
+
+void Timer1_Timer(SlideshowState& state, SlideshowHost& host);
+
+} // namespace velmorant

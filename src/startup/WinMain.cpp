@@ -1,0 +1,28 @@
+// Process entry: starts the window toolkit (COM for the picture decoder, the common controls) and
+// hands over to Main; then runs the event loop for as long as a window is loaded.
+
+#include "platform/Application.h"
+#include "platform/ErrorReport.h"
+#include "platform/Handles.h"
+#include "startup/WinStartupHost.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    using namespace velmorant;
+    HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
+    SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
+
+    ComApartment com;
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    WinStartupHost host;
+    try {
+        Main(host);
+    } catch (const UnhandledError& e) {
+        ReportUnhandledError(e.failure());
+    }
+    return Application::Run();
+}

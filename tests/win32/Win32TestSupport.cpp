@@ -1,0 +1,179 @@
+#include "Win32TestSupport.h"
+
+#include "platform/ErrorReport.h"
+#include "settings/RegistrySettingsStore.h"
+
+#include <fstream>
+
+namespace velmorant::testing {
+
+void PumpMessages(DWORD milliseconds) {
+    PumpUntil([] { return false; }, milliseconds);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds) {
+    const ULONGLONG end = GetTickCount64() + timeoutMilliseconds;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                continue; // the last form was unloaded; the test goes on
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (condition()) {
+            return true;
+        }
+        if (GetTickCount64() >= end) {
+            return condition();
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+namespace {
+std::wstring ProgramKey() { return std::wstring(kSettingsRoot) + L"\\Velmorant"; }
+} // namespace
+
+void DeleteProgramSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, ProgramKey().c_str()); }
+
+void WriteRegistryValue(const std::wstring& section, const std::wstring& key, DWORD type, const void* data,
+                        DWORD size) {
+    HKEY k = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, (ProgramKey() + L"\\" + section).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                    &k, nullptr);
+    RegSetValueExW(k, key.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(k);
+}
+
+void WriteRegistryString(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    WriteRegistryValue(section, key, REG_SZ, value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+RegistryValue ReadRegistryValue(const std::wstring& section, const std::wstring& key) {
+    RegistryValue out;
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, (ProgramKey() + L"\\" + section).c_str(), 0, KEY_QUERY_VALUE, &k) !=
+        ERROR_SUCCESS) {
+        return out;
+    }
+    DWORD size = 0;
+    if (RegQueryValueExW(k, key.c_str(), nullptr, &out.type, nullptr, &size) == ERROR_SUCCESS) {
+        std::vector<BYTE> data(size + 2);
+        RegQueryValueExW(k, key.c_str(), nullptr, &out.type, data.data(), &size);
+        out.exists = true;
+        if (out.type == REG_SZ || out.type == REG_EXPAND_SZ) {
+            out.text.assign(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
+            if (!out.text.empty() && out.text.back() == L'\0') {
+                out.text.pop_back();
+            }
+        }
+    }
+    RegCloseKey(k);
+    return out;
+}
+
+RecordedErrors::RecordedErrors() {
+    SetUnhandledErrorHandler([this](const Failure& f) { failures_.push_back(f); });
+}
+RecordedErrors::~RecordedErrors() { SetUnhandledErrorHandler(nullptr); }
+
+TempDir::TempDir() {
+    wchar_t base[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, base);
+    static int counter = 0;
+    path_ = std::filesystem::path(base) /
+            (L"velmorant-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+    std::filesystem::create_directories(path_);
+}
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void WriteSolidBmp(const std::filesystem::path& file, int width, int height, std::uint32_t rgb) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    ih.biSize = sizeof(ih);
+    ih.biWidth = width;
+    ih.biHeight = height;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    ih.biSizeImage = static_cast<DWORD>(rowBytes * height);
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(ih);
+    fh.bfSize = fh.bfOffBits + ih.biSizeImage;
+    std::vector<BYTE> row(static_cast<std::size_t>(rowBytes), 0);
+    for (int x = 0; x < width; ++x) {
+        row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<BYTE>(rgb & 0xFF);
+        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<BYTE>((rgb >> 8) & 0xFF);
+        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<BYTE>((rgb >> 16) & 0xFF);
+    }
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
+    out.write(reinterpret_cast<const char*>(&ih), sizeof(ih));
+    for (int y = 0; y < height; ++y) {
+        out.write(reinterpret_cast<const char*>(row.data()), rowBytes);
+    }
+}
+
+void WriteTextFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+namespace {
+Pixels FromDc(HDC source, int x, int y, int width, int height) {
+    Pixels p;
+    p.width = width;
+    p.height = height;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(source, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC mem = CreateCompatibleDC(source);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, width, height, source, x, y, SRCCOPY);
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    p.rgb.assign(px, px + static_cast<std::size_t>(width) * height);
+    for (auto& v : p.rgb) {
+        v &= 0xFFFFFF;
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(dib);
+    return p;
+}
+} // namespace
+
+Pixels CaptureScreen(const RECT& r) {
+    HDC screen = GetDC(nullptr);
+    Pixels p = FromDc(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+Pixels CaptureWindowClient(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HDC windowDc = GetDC(hwnd);
+    HDC mem = CreateCompatibleDC(windowDc);
+    HBITMAP bmp = CreateCompatibleBitmap(windowDc, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+    Pixels p = FromDc(mem, 0, 0, client.right, client.bottom);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(hwnd, windowDc);
+    return p;
+}
+
+} // namespace velmorant::testing

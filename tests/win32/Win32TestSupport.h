@@ -1,0 +1,74 @@
+#pragma once
+// Shared helpers of the Win32 tests: message pumping, a clean settings key, a recorder for the
+// unhandled-error report, temporary fixture files and reading pixels back from the screen.
+
+#include "platform/Failure.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmorant::testing {
+
+// Dispatches messages for the given time.
+void PumpMessages(DWORD milliseconds);
+// Dispatches messages until the condition holds or the time is up; returns the condition.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds);
+
+// Removes the program's whole settings key (HKCU\Software\VB and VBA Program Settings\Velmorant).
+void DeleteProgramSettings();
+// Direct registry access for preparing and checking the store.
+void WriteRegistryString(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+void WriteRegistryValue(const std::wstring& section, const std::wstring& key, DWORD type, const void* data,
+                        DWORD size);
+// The value and its type; type 0 and empty text when the value is missing.
+struct RegistryValue {
+    DWORD type = 0;
+    std::wstring text;
+    bool exists = false;
+};
+RegistryValue ReadRegistryValue(const std::wstring& section, const std::wstring& key);
+
+// Replaces the unhandled-error report with a recorder for the life of the object.
+class RecordedErrors {
+public:
+    RecordedErrors();
+    ~RecordedErrors();
+    const std::vector<Failure>& failures() const { return failures_; }
+
+private:
+    std::vector<Failure> failures_;
+};
+
+// A folder under %TEMP% that is removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::wstring& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A 24-bit bottom-up BMP of one colour (0xRRGGBB).
+void WriteSolidBmp(const std::filesystem::path& file, int width, int height, std::uint32_t rgb);
+void WriteTextFile(const std::filesystem::path& file, const std::string& text);
+
+// Pixels of a screen rectangle, 0xRRGGBB, row by row.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+Pixels CaptureScreen(const RECT& screenRect);
+// What the window and its children paint, through WM_PRINT, independent of what covers it.
+Pixels CaptureWindowClient(HWND hwnd);
+
+} // namespace velmorant::testing
