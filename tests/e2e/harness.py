@@ -1,0 +1,183 @@
+"""Shared helpers of the end-to-end tests: the built velmorant.scr as its own process under Wine in
+the X server, driven with xdotool and read back from the screen and from the registry.
+
+The run's environment (DISPLAY, WINEPREFIX, one wineserver) comes from scripts/wine-session.sh."""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+SETTINGS_KEY = r"HKCU\Software\VB and VBA Program Settings\Velmorant"
+SCREEN_SIZE = (1024, 768)
+
+
+def scr_path():
+    path = os.environ.get("VELMORANT_SCR")
+    if not path:
+        raise unittest.SkipTest("VELMORANT_SCR is not set: run through ctest")
+    return path
+
+
+def windows_path(unix_path):
+    """The path a Windows program sees for a file of this machine (Wine's Z: drive)."""
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, **kwargs)
+
+
+def start_scr(*args):
+    """Starts velmorant.scr with the given arguments; returns the Popen."""
+    return subprocess.Popen(["wine", scr_path(), *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def wait_exit(proc, timeout):
+    """The exit code, or None if the process is still running after timeout seconds."""
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait(timeout=10)
+
+
+# ---- registry --------------------------------------------------------------------------------
+
+def reg_delete_all():
+    run(["wine", "reg", "delete", SETTINGS_KEY, "/f"])
+
+
+def reg_set(section, key, value):
+    result = run(["wine", "reg", "add", SETTINGS_KEY + "\\" + section, "/v", key, "/t", "REG_SZ", "/d", value, "/f"])
+    if result.returncode != 0:
+        raise AssertionError(f"reg add failed: {result.stdout}{result.stderr}")
+
+
+def reg_query(section, key):
+    """(type, text) of the value, or None when it is missing."""
+    result = run(["wine", "reg", "query", SETTINGS_KEY + "\\" + section, "/v", key])
+    if result.returncode != 0:
+        return None
+    for line in result.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) >= 2 and parts[0] == key:
+            return parts[1], (parts[2] if len(parts) > 2 else "")
+    return None
+
+
+# ---- screen and input ------------------------------------------------------------------------
+
+class Screenshot:
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def count(self, colour, box=None):
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.pixel(x, y) == colour)
+
+    def bounding_box(self, colour):
+        """(left, top, right, bottom) of the pixels of that colour, right and bottom exclusive."""
+        xs, ys = [], []
+        row = self.width * 3
+        target = bytes(colour)
+        for y in range(self.height):
+            line = self.data[y * row:(y + 1) * row]
+            start = 0
+            while True:
+                i = line.find(target, start)
+                if i < 0:
+                    break
+                if i % 3 == 0:
+                    xs.append(i // 3)
+                    ys.append(y)
+                start = i + 1
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def screenshot():
+    """The whole X screen, read as binary PPM."""
+    raw = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
+                         check=True).stdout
+    # P6\n<w> <h>\n<max>\n<data>
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while raw[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not raw[end:end + 1].isspace():
+            end += 1
+        fields.append(raw[pos:end])
+        pos = end
+    pos += 1
+    width, height = int(fields[1]), int(fields[2])
+    return Screenshot(width, height, raw[pos:pos + width * height * 3])
+
+
+def save_screenshot(name):
+    """Keeps a screenshot next to the test results, for a person to look at."""
+    folder = os.environ.get("VELMORANT_SCREENSHOTS", tempfile.gettempdir())
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name + ".png")
+    subprocess.run(["import", "-silent", "-window", "root", path], check=False)
+    return path
+
+
+def xdotool(*args):
+    return run(["xdotool", *[str(a) for a in args]])
+
+
+def find_windows(name):
+    """X window ids whose title is exactly name (visible ones only)."""
+    result = xdotool("search", "--onlyvisible", "--name", f"^{name}$")
+    return [int(w) for w in result.stdout.split()]
+
+
+def wait_for(condition, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            return value
+        time.sleep(step)
+
+
+def wait_for_black_screen(timeout=10):
+    def black():
+        shot = screenshot()
+        return shot.count((0, 0, 0), (0, 0, shot.width, shot.height)) == shot.width * shot.height
+    return wait_for(black, timeout, 0.25)
+
+
+class ScrTestCase(unittest.TestCase):
+    """Starts every test from an empty settings key and a pointer in a known place, and ends any
+    copy of the program that a test left running."""
+
+    def setUp(self):
+        reg_delete_all()
+        xdotool("mousemove", 700, 500)
+        self.procs = []
+
+    def tearDown(self):
+        for proc in self.procs:
+            stop(proc)
+        reg_delete_all()
+
+    def start(self, *args):
+        proc = start_scr(*args)
+        self.procs.append(proc)
+        return proc
