@@ -163,11 +163,26 @@ def wait_for_black_screen(timeout=10):
     return wait_for(black, timeout, 0.25)
 
 
+DESKTOP = (51, 102, 153)
+
+
+def paint_desktop():
+    """Gives the X root window a colour of its own, so that a black screen is the saver's."""
+    subprocess.run(["display", "-window", "root", "-size", "16x16", "xc:#336699"], capture_output=True, timeout=20)
+
+
+def screen_is(colour):
+    shot = screenshot()
+    # Every 8th pixel of every 8th row: quick, and no picture hides between the samples.
+    return all(shot.pixel(x, y) == colour for y in range(0, shot.height, 8) for x in range(0, shot.width, 8))
+
+
 class ScrTestCase(unittest.TestCase):
     """Starts every test from an empty settings key and a pointer in a known place, and ends any
     copy of the program that a test left running."""
 
     def setUp(self):
+        paint_desktop()
         reg_delete_all()
         xdotool("mousemove", 700, 500)
         self.procs = []

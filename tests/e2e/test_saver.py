@@ -1,0 +1,88 @@
+"""The saver ("/s") as a user meets it: a black screen that a key press or a mouse jump ends."""
+import time
+import unittest
+
+import harness
+from harness import DESKTOP, ScrTestCase, screen_is, wait_exit, wait_for, xdotool
+
+
+class SaverStartAndEnd(ScrTestCase):
+    def start_saver(self):
+        proc = self.start("/s")
+        self.assertTrue(wait_for(lambda: screen_is((0, 0, 0)), 15), "the screen did not turn black")
+        return proc
+
+    def test_screen_turns_black_and_a_key_press_ends_the_process(self):
+        proc = self.start_saver()
+        harness.save_screenshot("saver-black")
+        time.sleep(0.5)
+        xdotool("key", "a")
+        self.assertEqual(wait_exit(proc, 10), 0)
+        self.assertTrue(wait_for(lambda: screen_is(DESKTOP), 5), "the desktop did not come back")
+
+    def test_a_lone_modifier_key_ends_it(self):
+        proc = self.start_saver()
+        time.sleep(0.5)
+        xdotool("key", "shift")
+        self.assertEqual(wait_exit(proc, 10), 0)
+
+    def test_a_three_pixel_move_does_not_end_it_but_a_jump_does(self):
+        proc = self.start_saver()
+        time.sleep(0.5)
+        # The load parked the pointer at (0, 0); the first move from there is only recorded.
+        xdotool("mousemove", 200, 200)
+        time.sleep(0.4)
+        self.assertIsNone(wait_exit(proc, 0.5), "the first recorded move ended the saver")
+        xdotool("mousemove", 203, 197)
+        time.sleep(0.4)
+        self.assertIsNone(wait_exit(proc, 1.0), "a move of 3 pixels ended the saver")
+        self.assertTrue(screen_is((0, 0, 0)))
+        xdotool("mousemove", 260, 240)
+        self.assertEqual(wait_exit(proc, 10), 0, "a jump of more than 3 pixels did not end the saver")
+
+    def test_a_second_copy_ends_at_once_and_leaves_the_first_running(self):
+        first = self.start_saver()
+        second = self.start("/s")
+        self.assertEqual(wait_exit(second, 10), 0)
+        self.assertIsNone(first.poll(), "the first copy ended")
+        self.assertTrue(screen_is((0, 0, 0)))
+        setup = self.start("/c")
+        self.assertEqual(wait_exit(setup, 10), 0, "a setup copy did not end at once")
+        self.assertIsNone(first.poll())
+        xdotool("key", "space")
+        self.assertEqual(wait_exit(first, 10), 0)
+
+
+class NoMode(ScrTestCase):
+    def assert_ends_without_window(self, *args):
+        proc = self.start(*args)
+        self.assertEqual(wait_exit(proc, 10), 0, f"{args} did not end at once")
+        self.assertTrue(screen_is(DESKTOP), f"{args} left something on the screen")
+
+    def test_capital_s_shows_nothing(self):
+        self.assert_ends_without_window("/S")
+
+    def test_preview_request_shows_nothing(self):
+        self.assert_ends_without_window("/p", "123")
+
+    def test_password_request_shows_nothing(self):
+        self.assert_ends_without_window("/a", "456")
+
+    def test_no_argument_shows_nothing(self):
+        self.assert_ends_without_window()
+
+
+class SaverSpeed(ScrTestCase):
+    def test_the_saver_writes_no_setting(self):
+        harness.reg_set("ImageSpeed", "Speed", "1000")
+        proc = self.start("/s")
+        self.assertTrue(wait_for(lambda: screen_is((0, 0, 0)), 15))
+        time.sleep(2.5)  # a few ticks over twenty empty slots
+        xdotool("key", "Escape")
+        self.assertEqual(wait_exit(proc, 10), 0)
+        self.assertEqual(harness.reg_query("ImageSpeed", "Speed"), ("REG_SZ", "1000"))
+        self.assertIsNone(harness.reg_query("PicturePath", "PictureOne"))
+
+
+if __name__ == "__main__":
+    unittest.main()

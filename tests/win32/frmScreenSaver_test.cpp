@@ -1,0 +1,361 @@
+#include "Win32TestSupport.h"
+#include "platform/ErrorReport.h"
+#include "saver/Centring.h"
+#include "saver/frmScreenSaver.h"
+#include "settings/RegistrySettingsStore.h"
+#include "startup/ProgramCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace velmorant {
+namespace {
+
+using namespace velmorant::testing;
+
+// The registry store, counting the reads that reach it.
+class CountingStore final : public SettingsStore {
+public:
+    Expected<std::wstring> GetSetting(std::wstring_view a, std::wstring_view s, std::wstring_view k,
+                                      std::wstring_view d) override {
+        ++reads;
+        return registry.GetSetting(a, s, k, d);
+    }
+    Status SaveSetting(std::wstring_view a, std::wstring_view s, std::wstring_view k, std::wstring_view v) override {
+        ++writes;
+        return registry.SaveSetting(a, s, k, v);
+    }
+    RegistrySettingsStore registry;
+    int reads = 0;
+    int writes = 0;
+};
+
+// The cursor display counter as it stands, read without changing it.
+int CursorCounter() {
+    const int raised = ShowCursor(TRUE);
+    ShowCursor(FALSE);
+    return raised - 1;
+}
+
+void SetCursorCounter(int target) {
+    int c = CursorCounter();
+    while (c < target) {
+        c = ShowCursor(TRUE);
+    }
+    while (c > target) {
+        c = ShowCursor(FALSE);
+    }
+}
+
+class SaverWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteProgramSettings();
+        SetCursorCounter(0);
+    }
+    void TearDown() override {
+        saver.Unload();
+        DeleteProgramSettings();
+    }
+    void ShowSaver() {
+        ASSERT_TRUE(saver.Show().has_value());
+        PumpMessages(100);
+    }
+
+    CountingStore store;
+    frmScreenSaver saver{store};
+};
+
+TEST_F(SaverWindow, CoversTheScreenBlackWithoutFrameOrTaskBarButtonAboveAllWindows) {
+    ShowSaver();
+    HWND h = saver.hwnd();
+    const LONG style = GetWindowLongW(h, GWL_STYLE);
+    const LONG exStyle = GetWindowLongW(h, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no task-bar button";
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+    EXPECT_TRUE(IsWindowVisible(h));
+
+    RECT window{};
+    GetWindowRect(h, &window);
+    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.top, 0);
+    EXPECT_EQ(window.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(window.bottom, GetSystemMetrics(SM_CYSCREEN));
+    RECT client{};
+    GetClientRect(h, &client);
+    EXPECT_EQ(client.right, GetSystemMetrics(SM_CXSCREEN)) << "no border: the client area is the screen";
+    EXPECT_EQ(client.bottom, GetSystemMetrics(SM_CYSCREEN));
+
+    wchar_t title[32] = {};
+    GetWindowTextW(h, title, 32);
+    EXPECT_STREQ(title, L"VELMORANT");
+
+    const Pixels shot = CaptureScreen(window);
+    int nonBlack = 0;
+    for (auto px : shot.rgb) {
+        nonBlack += px != 0;
+    }
+    EXPECT_EQ(nonBlack, 0) << "the whole screen is black";
+}
+
+TEST_F(SaverWindow, Picture1TakesNoInputAndStartsHidden) {
+    ShowSaver();
+    HWND picture = saver.Picture1().hwnd();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(GetParent(picture), saver.hwnd());
+    EXPECT_FALSE(IsWindowEnabled(picture));
+    EXPECT_FALSE(IsWindowVisible(picture));
+    EXPECT_EQ(saver.iCounter1(), 0);
+}
+
+struct IntervalCase {
+    const wchar_t* stored; // nullptr: no value stored
+    std::int32_t interval;
+    bool ticking;
+};
+
+class SaverInterval : public SaverWindow, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(SaverInterval, ComesFromTheStoredSpeed) {
+    if (GetParam().stored) {
+        WriteRegistryString(L"ImageSpeed", L"Speed", GetParam().stored);
+    }
+    ShowSaver();
+    EXPECT_EQ(saver.Timer1().Interval(), GetParam().interval);
+    EXPECT_EQ(saver.Timer1().IsTicking(), GetParam().ticking);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredSpeeds, SaverInterval,
+                         ::testing::Values(IntervalCase{nullptr, 5000, true}, IntervalCase{L"", 5000, true},
+                                           IntervalCase{L"2500", 2500, true}, IntervalCase{L"30500", 30500, true},
+                                           IntervalCase{L"2500.5", 2500, true}, IntervalCase{L"letters", 100, true},
+                                           IntervalCase{L"-5", 100, true}, IntervalCase{L"99999999999", 100, true},
+                                           IntervalCase{L"0", 0, false}));
+
+// The timer really ticks at the interval: every tick over twenty empty slots reads twenty keys.
+TEST_F(SaverWindow, TicksAtTheIntervalAndNeverWithZero) {
+    WriteRegistryString(L"ImageSpeed", L"Speed", L"letters"); // keeps the initial 100 ms
+    ShowSaver();
+    const int afterLoad = store.reads;
+    PumpMessages(1050);
+    const int ticks = (store.reads - afterLoad) / 20;
+    EXPECT_GE(ticks, 6);
+    EXPECT_LE(ticks, 11);
+    EXPECT_EQ((store.reads - afterLoad) % 20, 0);
+    saver.Unload();
+
+    DeleteProgramSettings();
+    WriteRegistryString(L"ImageSpeed", L"Speed", L"0");
+    frmScreenSaver still(store);
+    ASSERT_TRUE(still.Show().has_value());
+    const int before = store.reads;
+    PumpMessages(600);
+    EXPECT_EQ(store.reads, before) << "interval 0: the timer never ticks";
+    still.Unload();
+}
+
+TEST_F(SaverWindow, LoadReadsSpeedAndSlotOneOnly) {
+    ShowSaver();
+    EXPECT_EQ(store.reads, 2);
+    EXPECT_EQ(store.writes, 0) << "the saver writes no setting";
+}
+
+TEST_F(SaverWindow, PreloadsSlotOneHiddenAndCentred) {
+    TempDir dir;
+    WriteSolidBmp(dir / L"one.bmp", 301, 201, 0xFF0000);
+    WriteRegistryString(L"PicturePath", L"PictureOne", (dir / L"one.bmp").wstring());
+    ShowSaver();
+    EXPECT_EQ(saver.sSlotPath(1), (dir / L"one.bmp").wstring());
+    EXPECT_EQ(saver.Picture1().Width(), 301);
+    EXPECT_EQ(saver.Picture1().Height(), 201);
+    EXPECT_FALSE(IsWindowVisible(saver.Picture1().hwnd())) << "the preloaded picture never shows";
+
+    RECT r{};
+    GetWindowRect(saver.Picture1().hwnd(), &r);
+    MapWindowPoints(nullptr, saver.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    const auto expected = CenteredPosition(201, 301, GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(r.left, expected.left);
+    EXPECT_EQ(r.top, expected.top);
+    EXPECT_EQ(r.right - r.left, 301);
+    EXPECT_EQ(r.bottom - r.top, 201);
+}
+
+TEST_F(SaverWindow, FailedPreloadLeavesPicture1EmptyAndTheLoadGoesOn) {
+    TempDir dir;
+    WriteTextFile(dir / L"notes.bmp", "this is no bitmap\r\n");
+    WriteRegistryString(L"PicturePath", L"PictureOne", (dir / L"notes.bmp").wstring());
+    WriteRegistryString(L"ImageSpeed", L"Speed", L"2500");
+    SetCursorPos(400, 300);
+    ShowSaver();
+    EXPECT_TRUE(saver.Picture1().CurrentPicture().IsEmpty());
+    EXPECT_EQ(saver.Picture1().Width(), 0);
+    EXPECT_EQ(saver.Timer1().Interval(), 2500);
+    POINT p{};
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 0) << "the centring step still ran and parked the cursor";
+    EXPECT_EQ(p.y, 0);
+    EXPECT_FALSE(IsWindowVisible(saver.Picture1().hwnd()));
+}
+
+TEST_F(SaverWindow, CentringParksTheCursorInTheTopLeftCorner) {
+    ShowSaver();
+    SetCursorPos(500, 400);
+    PumpMessages(50);
+    saver.CenterPicture();
+    POINT p{};
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+}
+
+struct KeyCase {
+    UINT message;
+    WPARAM key;
+    const char* name;
+};
+
+class SaverKey : public SaverWindow, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SaverKey, EndsTheSaverAndRestoresTheCursor) {
+    HideMouseCursor();
+    ShowSaver();
+    EXPECT_EQ(CursorCounter(), -1);
+    // Alt-combinations arrive as system keys with the context bit set.
+    const LPARAM lParam = GetParam().message == WM_SYSKEYDOWN ? (1 | (1 << 29)) : 1;
+    SendMessageW(saver.hwnd(), GetParam().message, GetParam().key, lParam);
+    EXPECT_FALSE(saver.IsLoaded()) << GetParam().name;
+    EXPECT_EQ(CursorCounter(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SaverKey,
+                         ::testing::Values(KeyCase{WM_KEYDOWN, 'A', "letter"}, KeyCase{WM_KEYDOWN, VK_SPACE, "space"},
+                                           KeyCase{WM_KEYDOWN, VK_ESCAPE, "Esc"},
+                                           KeyCase{WM_KEYDOWN, VK_SHIFT, "lone Shift"},
+                                           KeyCase{WM_KEYDOWN, VK_CONTROL, "lone Ctrl"},
+                                           KeyCase{WM_KEYDOWN, VK_LWIN, "Windows key"},
+                                           KeyCase{WM_SYSKEYDOWN, VK_MENU, "lone Alt"},
+                                           KeyCase{WM_SYSKEYDOWN, VK_F10, "F10"},
+                                           KeyCase{WM_SYSKEYDOWN, 'X', "Alt+X"},
+                                           KeyCase{WM_SYSKEYDOWN, VK_F4, "Alt+F4"}));
+
+TEST_F(SaverWindow, KeysPostedToTheQueueEndItThroughTheMessageLoop) {
+    ShowSaver();
+    PostMessageW(saver.hwnd(), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 1000));
+}
+
+struct MouseCase {
+    const char* name;
+    std::vector<POINT> moves;
+    bool ends;
+};
+
+class SaverMouse : public SaverWindow, public ::testing::WithParamInterface<MouseCase> {};
+
+TEST_P(SaverMouse, EndsOnlyOnAJumpOfMoreThanThreePixels) {
+    ShowSaver();
+    for (const POINT& p : GetParam().moves) {
+        if (!saver.IsLoaded()) {
+            break;
+        }
+        SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    }
+    EXPECT_EQ(!saver.IsLoaded(), GetParam().ends) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, SaverMouse,
+    ::testing::Values(MouseCase{"first event only records", {{900, 700}}, false},
+                      MouseCase{"3 pixels", {{100, 100}, {103, 97}}, false},
+                      MouseCase{"4 pixels", {{100, 100}, {104, 100}}, true},
+                      MouseCase{"from the top row", {{100, 0}, {900, 700}}, false},
+                      MouseCase{"from the left column", {{0, 100}, {900, 700}}, false},
+                      MouseCase{"park after a single event at (5, 5)", {{5, 5}, {0, 0}}, true},
+                      MouseCase{"park after (2, 3) only records", {{2, 3}, {0, 0}, {600, 600}}, false},
+                      MouseCase{"jitter never ends it", {{50, 50}, {52, 51}, {51, 53}, {53, 54}, {55, 56}}, false}));
+
+TEST_F(SaverWindow, ClicksWithoutMovementDoNotEndIt) {
+    ShowSaver();
+    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP,
+                   WM_LBUTTONDBLCLK}) {
+        SendMessageW(saver.hwnd(), m, 0, MAKELPARAM(200, 200));
+    }
+    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(201, 200));
+    EXPECT_TRUE(saver.IsLoaded());
+}
+
+struct CounterCase {
+    int before;
+    int whileRunning;
+};
+
+class SaverCursorCounter : public SaverWindow, public ::testing::WithParamInterface<CounterCase> {};
+
+// Hidden before the window exists, back to its earlier value after the saver ends.
+TEST_P(SaverCursorCounter, ReturnsToItsEarlierValue) {
+    SetCursorCounter(GetParam().before);
+    HideMouseCursor();
+    EXPECT_EQ(CursorCounter(), GetParam().whileRunning);
+    ShowSaver();
+    EXPECT_EQ(CursorCounter(), GetParam().whileRunning);
+    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
+    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(320, 300));
+    EXPECT_FALSE(saver.IsLoaded());
+    EXPECT_EQ(CursorCounter(), GetParam().before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, SaverCursorCounter,
+                         ::testing::Values(CounterCase{0, -1}, CounterCase{2, -1}, CounterCase{-1, -2},
+                                           CounterCase{-3, -4}));
+
+TEST_F(SaverWindow, EndingUnloadsTheFormSoTheProcessWouldEnd) {
+    ShowSaver();
+    SendMessageW(saver.hwnd(), WM_KEYDOWN, 'Q', 1);
+    MSG msg;
+    bool quit = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        quit = quit || msg.message == WM_QUIT;
+    }
+    EXPECT_TRUE(quit) << "with no form left the event loop ends";
+}
+
+TEST_F(SaverWindow, CloseFromOutsideEndsLikeAKeyPress) {
+    HideMouseCursor();
+    ShowSaver();
+    SendMessageW(saver.hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(saver.IsLoaded());
+    EXPECT_EQ(CursorCounter(), 0);
+}
+
+TEST_F(SaverWindow, ScreenSaverStartRequestWhileRunningChangesNothing) {
+    ShowSaver();
+    SendMessageW(saver.hwnd(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    EXPECT_TRUE(saver.IsLoaded());
+}
+
+// An overflow in the end routine's cursor procedure is an unhandled error: it reaches the one
+// report instead of escaping through the window procedure, and the window is already gone.
+TEST_F(SaverWindow, OverflowWhileRestoringTheCursorIsReported) {
+    RecordedErrors errors;
+    ShowSaver();
+    SetCursorCounter(32767);
+    SendMessageW(saver.hwnd(), WM_KEYDOWN, 'A', 1);
+    SetCursorCounter(0);
+    EXPECT_FALSE(saver.IsLoaded());
+    ASSERT_EQ(errors.failures().size(), 1u);
+    EXPECT_TRUE(errors.failures()[0].Is(ErrorNumber::Overflow));
+}
+
+TEST(ErrorReport, TextNamesTheNumberAndTheDescription) {
+    EXPECT_EQ(UnhandledErrorText(Failure::Of(ErrorNumber::Overflow)), L"Run-time error '6':\n\nOverflow");
+    EXPECT_EQ(UnhandledErrorText(Failure{-2147024891, L"Access is denied."}),
+              L"Run-time error '-2147024891':\n\nAccess is denied.");
+}
+
+} // namespace
+} // namespace velmorant
