@@ -1,14 +1,548 @@
 #include "setup/frmSetup.h"
 
+#include "platform/AppTitle.h"
+#include "platform/Application.h"
+#include "platform/Dpi.h"
+#include "platform/ResourcePicture.h"
+#include "platform/Twips.h"
+#include "resource.h"
 #include "settings/RegistrySettingsStore.h"
+#include "settings/SpeedText.h"
+#include "setup/SetupRule.h"
+#include "setup/TileForm.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 namespace velmorant {
+
+namespace {
+// Fixed single border, system menu and close box; no minimise, maximise or sizing.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+// Control ids stay clear of IDOK and IDCANCEL, which the dialog keys send for Enter and Esc.
+constexpr int kFirstControlId = 1000;
+
+std::size_t IndexOf(std::wstring_view name) {
+    const auto& controls = SetupControls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].name == name) {
+            return i;
+        }
+    }
+    return controls.size();
+}
+
+int FrameIndex(std::wstring_view name) {
+    if (name == L"Frame1") {
+        return 0;
+    }
+    if (name == L"Frame2") {
+        return 1;
+    }
+    if (name == L"Frame3") {
+        return 2;
+    }
+    return -1;
+}
+
+// The window's drawing area in twips, drawn into a DC at the window's density.
+class DcTileSurface final : public TileSurface {
+public:
+    DcTileSurface(HDC dc, int widthPx, int heightPx, int dpi)
+        : dc_(dc), width_(widthPx), height_(heightPx), dpi_(dpi) {}
+    double ScaleWidth() const override { return static_cast<double>(width_) * kTwipsPerInch / dpi_; }
+    double ScaleHeight() const override { return static_cast<double>(height_) * kTwipsPerInch / dpi_; }
+    void PaintPicture(PictureRef picture, double x, double y, double width, double height) override {
+        const auto* p = static_cast<const Picture*>(picture.object);
+        if (!p || p->IsEmpty()) {
+            return;
+        }
+        // Both edges from twips, so that neighbouring tiles abut at any density.
+        const RECT dest{Px(x), Px(y), Px(x + width), Px(y + height)};
+        p->Draw(dc_, dest);
+    }
+
+private:
+    int Px(double twips) const { return TwipsToPixels(static_cast<int>(std::lround(twips)), dpi_); }
+    HDC dc_;
+    int width_;
+    int height_;
+    int dpi_;
+};
+
+// Image2 as the tiling sees it: its picture and its size in twips.
+class ImageCarrier final : public TileCarrier {
+public:
+    ImageCarrier(const ImageControl& image, const ControlSpec& spec) : image_(image), spec_(spec) {}
+    double Width() const override { return spec_.width; }
+    double Height() const override { return spec_.height; }
+    PictureRef Picture() const override { return PictureRef{&image_.CurrentPicture()}; }
+
+private:
+    const ImageControl& image_;
+    const ControlSpec& spec_;
+};
+} // namespace
+
+frmSetup::frmSetup(SettingsStore& store) : store_(store) {}
 
 frmSetup& frmSetup::Instance() {
     static frmSetup instance(ProgramSettings());
     return instance;
 }
 
-Status frmSetup::Show() { return Failure{0, L"The setup window is not built yet"}; }
+std::size_t frmSetup::SlotIndex(int slot) {
+    if (slot < 1 || slot > kSlotCount) {
+        throw std::out_of_range("slot number");
+    }
+    return static_cast<std::size_t>(slot);
+}
+
+int frmSetup::ControlId(std::wstring_view name) {
+    const std::size_t i = IndexOf(name);
+    return i < kSetupControlCount ? kFirstControlId + static_cast<int>(i) : 0;
+}
+
+HWND frmSetup::Control(std::wstring_view name) const {
+    const std::size_t i = IndexOf(name);
+    return i < kSetupControlCount ? controls_[i] : nullptr;
+}
+
+Status frmSetup::Load(int dpi) {
+    if (IsLoaded()) {
+        return Ok();
+    }
+    HICON icon = LoadIconW(ModuleInstance(), MAKEINTRESOURCEW(IDI_PROGRAM));
+    auto* smallIcon =
+        static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    if (!RegisterWindowClass(kClassName, 0, GetSysColorBrush(COLOR_BTNFACE), icon, smallIcon,
+                             LoadCursorW(nullptr, IDC_ARROW))) {
+        return Failure::FromWin32(GetLastError(), L"The setup window class could not be registered");
+    }
+
+    requestedDpi_ = dpi;
+    sChosenPath_.fill(std::wstring{});
+    sStoredPath_.fill(std::wstring{});
+    bold_.fill(false);
+    lastFocus_ = nullptr;
+
+    // A first place from the density where the window will stand; WM_CREATE corrects it for the
+    // density the window really has.
+    const int sys = SystemDpi();
+    const POINT corner{TwipsToPixels(kSetupClientLeft, sys), TwipsToPixels(kSetupClientTop, sys)};
+    dpi_ = dpi > 0 ? dpi : DpiForPoint(corner);
+    const RECT client{TwipsToPixels(kSetupClientLeft, dpi_), TwipsToPixels(kSetupClientTop, dpi_),
+                      TwipsToPixels(kSetupClientLeft + kSetupClientWidth, dpi_),
+                      TwipsToPixels(kSetupClientTop + kSetupClientHeight, dpi_)};
+    const RECT outer = WindowRectForClient(client, kStyle, kExStyle, dpi_);
+    // Controls and Form_Load come at WM_CREATE, before the window is visible.
+    if (!CreateBound(kExStyle, kClassName, kAppTitle, kStyle, outer.left, outer.top, outer.right - outer.left,
+                     outer.bottom - outer.top, nullptr, nullptr)) {
+        return Failure::FromWin32(GetLastError(), L"The setup window could not be created");
+    }
+    Application::FormLoaded(hwnd(), /*wantsDialogKeys=*/true);
+    return Ok();
+}
+
+Status frmSetup::Show(int dpi) {
+    if (auto loaded = Load(dpi); !loaded) {
+        return loaded;
+    }
+    ShowWindow(hwnd(), SW_SHOWNORMAL);
+    SetForegroundWindow(hwnd());
+    FocusRemembered();
+    UpdateWindow(hwnd());
+    return Ok();
+}
+
+void frmSetup::Unload() {
+    if (hwnd()) {
+        DestroyWindow(hwnd());
+    }
+}
+
+void frmSetup::OnDestroyed() {
+    controls_.fill(nullptr);
+    image1_.ClearPicture();
+    image2_.ClearPicture();
+    lastFocus_ = nullptr;
+    arial9_.reset();
+    dialogFont_.reset();
+    dialogBold_.reset();
+}
+
+bool frmSetup::CreateControls() {
+    const auto& table = SetupControls();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const ControlSpec& c = table[i];
+        const int id = kFirstControlId + static_cast<int>(i);
+        HWND parent = c.container.empty() ? hwnd() : Control(c.container);
+        if (!parent) {
+            return false;
+        }
+        const RECT place{0, 0, 1, 1}; // LayOut gives every control its real place
+        const std::wstring caption(c.caption);
+        auto* menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+        HWND h = nullptr;
+        switch (c.kind) {
+        case ControlKind::Panel:
+            h = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 1, 1,
+                                parent, menuId, ModuleInstance(), nullptr);
+            break;
+        case ControlKind::Label:
+            h = CreateWindowExW(0, L"STATIC", caption.c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX |
+                                    (c.align == TextAlign::Right ? SS_RIGHT : SS_LEFT),
+                                0, 0, 1, 1, parent, menuId, ModuleInstance(), nullptr);
+            break;
+        case ControlKind::PushButton:
+            h = CreateWindowExW(0, L"BUTTON", caption.c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, 0, 0, 1, 1,
+                                parent, menuId, ModuleInstance(), nullptr);
+            break;
+        case ControlKind::Slider:
+            h = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM |
+                                    TBS_AUTOTICKS,
+                                0, 0, 1, 1, parent, menuId, ModuleInstance(), nullptr);
+            if (h) {
+                SendMessageW(h, TBM_SETRANGEMIN, FALSE, kSliderMin);
+                SendMessageW(h, TBM_SETRANGEMAX, FALSE, kSliderMax);
+                SendMessageW(h, TBM_SETLINESIZE, 0, 100);
+                SendMessageW(h, TBM_SETPAGESIZE, 0, 500);
+                SendMessageW(h, TBM_SETTICFREQ, 500, 0);
+                SendMessageW(h, TBM_SETPOS, TRUE, kSliderInitial);
+            }
+            break;
+        case ControlKind::Frame: {
+            const int f = FrameIndex(c.name);
+            if (f < 0 || !frames_[static_cast<std::size_t>(f)].Create(parent, id, caption, place)) {
+                return false;
+            }
+            h = frames_[static_cast<std::size_t>(f)].hwnd();
+            break;
+        }
+        case ControlKind::Image: {
+            ImageControl& image = c.name == L"Image1" ? image1_ : image2_;
+            if (!image.Create(parent, id, place, /*bordered=*/c.name == L"Image1", !c.hidden)) {
+                return false;
+            }
+            h = image.hwnd();
+            break;
+        }
+        }
+        if (!h) {
+            return false;
+        }
+        controls_[i] = h;
+    }
+    // The panels are the middle layer: behind every frame and button, in front of the tiles.
+    for (std::wstring_view panel : {L"Label5", L"Label4", L"Label3"}) {
+        SetWindowPos(Control(panel), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
+    // Decoded once, here; a paint only draws it.
+    if (auto tile = LoadResourcePicture(ModuleInstance(), IDR_TILE)) {
+        image2_.SetPicture(std::move(tile).value());
+    }
+    return true;
+}
+
+void frmSetup::MakeFonts() {
+    LOGFONTW arial{};
+    arial.lfHeight = -PointsToPixels(kArial9Points, dpi_);
+    arial.lfWeight = FW_NORMAL;
+    arial.lfCharSet = DEFAULT_CHARSET;
+    arial.lfOutPrecision = OUT_TT_PRECIS;
+    arial.lfQuality = CLEARTYPE_QUALITY;
+    arial.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    lstrcpynW(arial.lfFaceName, L"Arial", LF_FACESIZE);
+    arial9_.reset(CreateFontIndirectW(&arial));
+
+    LOGFONTW dialog = DefaultDialogFont(dpi_);
+    dialog.lfWeight = FW_NORMAL;
+    dialogFont_.reset(CreateFontIndirectW(&dialog));
+    dialog.lfWeight = FW_BOLD;
+    dialogBold_.reset(CreateFontIndirectW(&dialog));
+}
+
+HFONT frmSetup::FontFor(const ControlSpec& control, bool bold) const {
+    if (control.font == ControlFont::Arial9) {
+        return arial9_.get();
+    }
+    return bold ? dialogBold_.get() : dialogFont_.get();
+}
+
+void frmSetup::LayOut() {
+    const auto& table = SetupControls();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const ControlSpec& c = table[i];
+        HWND h = controls_[i];
+        if (!h) {
+            continue;
+        }
+        const PixelRect r = ToPixels(c, dpi_);
+        SetWindowPos(h, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        bool bold = false;
+        for (const PictureSlot& slot : kPictureSlots) {
+            if (slot.button == c.name) {
+                bold = bold_[static_cast<std::size_t>(slot.number)];
+            }
+        }
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, bold)), TRUE);
+    }
+}
+
+void frmSetup::PlaceWindow(const RECT* suggested) {
+    const int width = TwipsToPixels(kSetupClientWidth, dpi_);
+    const int height = TwipsToPixels(kSetupClientHeight, dpi_);
+    // The frame around the client area as the system really draws it, whatever its metrics.
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(hwnd(), &outer);
+    GetClientRect(hwnd(), &inner);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd(), &origin);
+    const int leftEdge = origin.x - outer.left;
+    const int topEdge = origin.y - outer.top;
+    const int extraW = (outer.right - outer.left) - inner.right;
+    const int extraH = (outer.bottom - outer.top) - inner.bottom;
+    int x = TwipsToPixels(kSetupClientLeft, dpi_) - leftEdge;
+    int y = TwipsToPixels(kSetupClientTop, dpi_) - topEdge;
+    if (suggested) {
+        x = suggested->left;
+        y = suggested->top;
+    }
+    SetWindowPos(hwnd(), nullptr, x, y, width + extraW, height + extraH, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A caption that wraps to two lines changes the frame: measure once more.
+    GetClientRect(hwnd(), &inner);
+    if (inner.right != width || inner.bottom != height) {
+        GetWindowRect(hwnd(), &outer);
+        SetWindowPos(hwnd(), nullptr, 0, 0, (outer.right - outer.left) + width - inner.right,
+                     (outer.bottom - outer.top) + height - inner.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+}
+
+void frmSetup::ApplyDpi(int dpi, const RECT* suggested) {
+    dpi_ = dpi > 0 ? dpi : 96;
+    MakeFonts();
+    LayOut();
+    PlaceWindow(suggested);
+    InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+Status frmSetup::SetSlotBold(int slot, bool bold) {
+    const std::size_t n = SlotIndex(slot);
+    const ControlSpec* spec = FindSetupControl(Slot(slot).button);
+    HWND button = Control(Slot(slot).button);
+    if (!button || !spec) {
+        return Failure::Of(ErrorNumber::InvalidPropertyValue);
+    }
+    bold_[n] = bold;
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*spec, bold)), TRUE);
+    return Ok();
+}
+
+std::int32_t frmSetup::SliderPosition() const {
+    HWND slider = Control(L"Slider1");
+    return slider ? static_cast<std::int32_t>(SendMessageW(slider, TBM_GETPOS, 0, 0)) : kSliderInitial;
+}
+
+void frmSetup::SetSliderPosition(std::int32_t position) {
+    if (HWND slider = Control(L"Slider1")) {
+        SendMessageW(slider, TBM_SETPOS, TRUE, std::clamp(position, kSliderMin, kSliderMax));
+    }
+}
+
+void frmSetup::FocusRemembered() {
+    HWND target = lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd(), lastFocus_) ? lastFocus_ : Control(L"Command1");
+    if (target) {
+        SetFocus(target);
+    }
+}
+
+// ---- handlers --------------------------------------------------------------------------------
+
+void frmSetup::Form_Load() {
+    // Setup rule: a failing step is skipped; a dialog cancel would end the load.
+    auto speed = store_.GetSetting(kApplication, kSpeedSection, kSpeedKey, L"");
+    if (!speed) {
+        if (EndsHandler(speed.error())) {
+            return;
+        }
+    } else if (!speed->empty()) {
+        if (auto value = ConvertSpeedText(*speed)) {
+            SetSliderPosition(*value);
+        } else if (EndsHandler(value.error())) {
+            return;
+        }
+    }
+
+    for (const PictureSlot& slot : kPictureSlots) {
+        const auto n = static_cast<std::size_t>(slot.number);
+        if (auto path = store_.GetSetting(kApplication, kPicturePathSection, slot.key, sChosenPath_[n])) {
+            sStoredPath_[n] = *path;
+        } else if (EndsHandler(path.error())) {
+            return;
+        }
+        if (auto set = SetSlotBold(slot.number, !sStoredPath_[n].empty()); !set && EndsHandler(set.error())) {
+            return;
+        }
+    }
+}
+
+void frmSetup::Form_Paint(HDC dc) const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    // The background colour under the tiles, for any part they might not reach.
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    DcTileSurface surface(dc, client.right, client.bottom, dpi_);
+    const ControlSpec* image2 = FindSetupControl(L"Image2");
+    ImageCarrier carrier(image2_, *image2);
+    TileForm(surface, carrier, 0);
+}
+
+void frmSetup::cmdOK_Click() {
+    // No failure rule: a failing write is an unhandled error and the window stays.
+    const std::int32_t position = SliderPosition();
+    RaiseOnFailure(store_.SaveSetting(kApplication, kSpeedSection, kSpeedKey, FormatSpeedText(position)));
+    Unload();
+}
+
+void frmSetup::cmdCancel_Click() {
+    Unload();
+}
+
+void frmSetup::Command_Click(int slot) {
+    // Slot picture selection fills this in: the file dialog on the slot's stored path, the
+    // preview in Image1, the bold caption and the write to the store. Until then a click only
+    // takes the focus.
+    (void)slot;
+}
+
+void frmSetup::cmdClear_Click() {
+    // Slot picture selection fills this in: every slot emptied in the store and every caption
+    // made normal. Until then a click only takes the focus.
+}
+
+void frmSetup::OnCommand(int id, int code, HWND control) {
+    if (code != BN_CLICKED) {
+        return;
+    }
+    if (id == IDOK && !control) {
+        // Enter with no default button: it presses the focused button, and only that one.
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd(), focus) &&
+            (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON))) {
+            SendMessageW(focus, BM_CLICK, 0, 0);
+        }
+        return;
+    }
+    if (id == IDCANCEL) {
+        return; // Esc: there is no cancel button
+    }
+    const std::size_t index = static_cast<std::size_t>(id - kFirstControlId);
+    if (id < kFirstControlId || index >= kSetupControlCount || controls_[index] != control) {
+        return;
+    }
+    const std::wstring_view name = SetupControls()[index].name;
+    if (name == L"cmdOK") {
+        cmdOK_Click();
+    } else if (name == L"cmdCancel") {
+        cmdCancel_Click();
+    } else if (name == L"cmdClear") {
+        cmdClear_Click();
+    } else {
+        for (const PictureSlot& slot : kPictureSlots) {
+            if (slot.button == name) {
+                Command_Click(slot.number);
+            }
+        }
+    }
+}
+
+LRESULT frmSetup::OnColour(HDC dc, HWND control) {
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    if (control == Control(L"Label1") || control == Control(L"Label2")) {
+        SetBkMode(dc, TRANSPARENT);
+    }
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        if (!CreateControls()) {
+            return -1;
+        }
+        ApplyDpi(requestedDpi_ > 0 ? requestedDpi_ : DpiForWindow(hwnd()), nullptr);
+        Form_Load();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // Form_Paint covers everything
+    case WM_PAINT: {
+        PaintDc paint(hwnd());
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        // Drawn off screen and copied in one go, so the tiles never flicker over the background.
+        UniqueMemoryDc memory(CreateCompatibleDC(paint.get()));
+        UniqueBitmap buffer(CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
+        if (!memory || !buffer) {
+            Form_Paint(paint.get());
+            return 0;
+        }
+        SelectedObject selected(memory.get(), buffer.get());
+        Form_Paint(memory.get());
+        const RECT& dirty = paint.dirty();
+        BitBlt(paint.get(), dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory.get(),
+               dirty.left, dirty.top, SRCCOPY);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Form_Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return OnColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_HSCROLL:
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd(), focus)) {
+                lastFocus_ = focus;
+            }
+        } else {
+            FocusRemembered();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        FocusRemembered();
+        return 0;
+    case WM_DPICHANGED:
+        if (requestedDpi_ <= 0) {
+            ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        }
+        return 0;
+    case WM_CLOSE:
+        // The close box and the system menu close as Cancel does.
+        cmdCancel_Click();
+        return 0;
+    case WM_DESTROY:
+        Application::FormUnloaded(hwnd());
+        return 0;
+    default:
+        return DefaultHandling(message, wParam, lParam);
+    }
+}
 
 } // namespace velmorant

@@ -1,20 +1,107 @@
 #pragma once
-// The setup dialog.
+// The setup dialog: the speed slider, the twenty slot buttons, the preview, OK, Clear and Cancel
+// over a tiled background. Its controls are built in code from the layout table (SetupLayout.h)
+// at the window's own pixel density, and laid out again when the density changes. The message
+// loop gives it the dialog keys (Tab, Shift+Tab, access keys); no button is the default or the
+// cancel button, so Enter presses only the focused button and Esc does nothing.
 
 #include "platform/Failure.h"
+#include "platform/Handles.h"
 #include "platform/Window.h"
+#include "settings/PictureSlot.h"
 #include "settings/SettingsStore.h"
+#include "setup/FrameControl.h"
+#include "setup/ImageControl.h"
+#include "setup/SetupLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace velmorant {
 
 class frmSetup final : public Window {
 public:
-    explicit frmSetup(SettingsStore& store) : store_(store) {}
+    explicit frmSetup(SettingsStore& store);
+    // The process-wide default instance, on the per-user registry store.
     static frmSetup& Instance();
-    [[nodiscard]] Status Show();
+
+    // Loads the window if needed (Form_Load runs inside, before it is visible) and shows it with
+    // the focus on slot button 1. dpi 0: the display's density; tests pass one to build the
+    // layout at another density.
+    [[nodiscard]] Status Show(int dpi = 0);
+    [[nodiscard]] Status Load(int dpi = 0);
+    void Unload();
+
+    // The window handle of a control of the layout table by its name ("Command7", "Slider1",
+    // "Frame2", "Label3" ...); null for an unknown name or while the window is not loaded.
+    HWND Control(std::wstring_view name) const;
+    static int ControlId(std::wstring_view name);
+    // The preview and the tile carrier.
+    ImageControl& Image1() { return image1_; }
+    const ImageControl& Image2() const { return image2_; }
+
+    // The per-slot texts, slot 1 to 20; both start empty at every load.
+    const std::wstring& sChosenPath(int slot) const { return sChosenPath_.at(SlotIndex(slot)); }
+    void SetChosenPath(int slot, std::wstring path) { sChosenPath_.at(SlotIndex(slot)) = std::move(path); }
+    const std::wstring& sStoredPath(int slot) const { return sStoredPath_.at(SlotIndex(slot)); }
+    void SetStoredPath(int slot, std::wstring path) { sStoredPath_.at(SlotIndex(slot)) = std::move(path); }
+
+    // The bold attribute of a slot button's caption.
+    bool SlotBold(int slot) const { return bold_.at(SlotIndex(slot)); }
+    [[nodiscard]] Status SetSlotBold(int slot, bool bold);
+
+    std::int32_t SliderPosition() const;
+    // Outside 500 to 30500 the slider goes to the nearer end.
+    void SetSliderPosition(std::int32_t position);
+
+    int Dpi() const { return dpi_; }
+
+    static constexpr const wchar_t* kClassName = L"Velmorant.Setup";
+    static constexpr std::int32_t kSliderMin = 500;
+    static constexpr std::int32_t kSliderMax = 30500;
+    static constexpr std::int32_t kSliderInitial = 500;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDestroyed() override;
 
 private:
+    static std::size_t SlotIndex(int slot);
+
+    void Form_Load();
+    void Form_Paint(HDC dc) const;
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void Command_Click(int slot);
+    void cmdClear_Click();
+
+    [[nodiscard]] bool CreateControls();
+    void ApplyDpi(int dpi, const RECT* suggested);
+    void MakeFonts();
+    void LayOut();
+    void PlaceWindow(const RECT* suggested);
+    HFONT FontFor(const ControlSpec& control, bool bold) const;
+    void OnCommand(int id, int code, HWND control);
+    LRESULT OnColour(HDC dc, HWND control);
+    void FocusRemembered();
+
     SettingsStore& store_;
+    int requestedDpi_ = 0;
+    int dpi_ = 96;
+    std::array<HWND, kSetupControlCount> controls_{};
+    std::array<FrameControl, 3> frames_;
+    ImageControl image1_;
+    ImageControl image2_;
+    // Indexed by slot number; element 0 is unused.
+    std::array<std::wstring, kSlotCount + 1> sChosenPath_;
+    std::array<std::wstring, kSlotCount + 1> sStoredPath_;
+    std::array<bool, kSlotCount + 1> bold_{};
+    UniqueFont arial9_;
+    UniqueFont dialogFont_;
+    UniqueFont dialogBold_;
+    HWND lastFocus_ = nullptr;
 };
 
 } // namespace velmorant

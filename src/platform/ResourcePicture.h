@@ -1,0 +1,14 @@
+#pragma once
+// A picture built into the program: an RCDATA resource holding a raster file (JPEG, PNG, BMP ...),
+// decoded through WIC from the module's own memory. The calling thread must have COM started.
+
+#include "platform/Failure.h"
+#include "platform/Picture.h"
+
+#include <windows.h>
+
+namespace velmorant {
+
+Expected<Picture> LoadResourcePicture(HINSTANCE module, int resourceId);
+
+} // namespace velmorant

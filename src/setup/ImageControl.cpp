@@ -1,0 +1,63 @@
+#include "setup/ImageControl.h"
+
+#include "platform/Handles.h"
+
+namespace velmorant {
+
+bool ImageControl::Create(HWND parent, int id, const RECT& place, bool bordered, bool visible) {
+    if (!RegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, nullptr,
+                             LoadCursorW(nullptr, IDC_ARROW))) {
+        return false;
+    }
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_DISABLED;
+    if (bordered) {
+        style |= WS_BORDER;
+    }
+    if (visible) {
+        style |= WS_VISIBLE;
+    }
+    return CreateBound(0, kClassName, L"", style, place.left, place.top, place.right - place.left,
+                       place.bottom - place.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+void ImageControl::SetPicture(Picture picture) {
+    picture_ = std::move(picture);
+    if (hwnd()) {
+        InvalidateRect(hwnd(), nullptr, FALSE);
+    }
+}
+
+void ImageControl::Paint(HDC dc) const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    if (picture_.IsEmpty()) {
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        return;
+    }
+    if (picture_.IsMetafile()) {
+        // A metafile may leave parts undrawn.
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    picture_.Draw(dc, client);
+}
+
+LRESULT ImageControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PaintDc dc(hwnd());
+        Paint(dc.get());
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    default:
+        return DefaultHandling(message, wParam, lParam);
+    }
+}
+
+} // namespace velmorant

@@ -1,0 +1,83 @@
+#include "setup/SetupLayout.h"
+
+#include "platform/Twips.h"
+#include "settings/PictureSlot.h"
+
+namespace velmorant {
+
+namespace {
+using K = ControlKind;
+using F = ControlFont;
+
+constexpr ControlSpec SlotButton(int slot) {
+    return ControlSpec{kPictureSlots[static_cast<std::size_t>(slot - 1)].button,
+                       K::PushButton,
+                       L"Frame1",
+                       SlotButtonLeft(slot),
+                       SlotButtonTop(slot),
+                       kSlotButtonSize,
+                       kSlotButtonSize,
+                       kPictureSlots[static_cast<std::size_t>(slot - 1)].caption,
+                       F::Default,
+                       slot - 1};
+}
+
+constexpr std::array<ControlSpec, kSetupControlCount> kControls{{
+    // The panels behind the frames: the window puts them at the back.
+    {L"Label3", K::Panel, L"", 120, 120, 2112, 2592, L"", F::Default, -1},
+    {L"Label4", K::Panel, L"", 2340, 120, 2532, 2592, L"", F::Default, -1},
+    {L"Label5", K::Panel, L"", 120, 2820, 4752, 1212, L"", F::Default, -1},
+    {L"Frame1", K::Frame, L"", 240, 180, 1872, 2412, L"Select Image", F::Arial9, -1},
+    SlotButton(1),
+    SlotButton(2),
+    SlotButton(3),
+    SlotButton(4),
+    SlotButton(5),
+    SlotButton(6),
+    SlotButton(7),
+    SlotButton(8),
+    SlotButton(9),
+    SlotButton(10),
+    SlotButton(11),
+    SlotButton(12),
+    SlotButton(13),
+    SlotButton(14),
+    SlotButton(15),
+    SlotButton(16),
+    SlotButton(17),
+    SlotButton(18),
+    SlotButton(19),
+    SlotButton(20),
+    {L"Frame2", K::Frame, L"", 2460, 180, 2292, 2412, L"Selected Image", F::Arial9, -1},
+    {L"Image1", K::Image, L"Frame2", 120, 240, 2052, 2052, L"", F::Default, -1},
+    {L"Frame3", K::Frame, L"", 240, 2880, 4512, 1032, L"Image Change Speed", F::Arial9, -1},
+    {L"Slider1", K::Slider, L"Frame3", 60, 240, 4392, 432, L"", F::Default, 20},
+    {L"Label1", K::Label, L"Frame3", 180, 720, 1056, 192, L"Faster", F::Arial9, -1, TextAlign::Left},
+    {L"Label2", K::Label, L"Frame3", 3240, 720, 1092, 192, L"Slower", F::Arial9, -1, TextAlign::Right},
+    {L"cmdOK", K::PushButton, L"", 120, 4140, 1152, 372, L"&OK", F::Arial9, 21},
+    {L"cmdCancel", K::PushButton, L"", 3720, 4140, 1152, 372, L"&Cancel", F::Arial9, 22},
+    {L"cmdClear", K::PushButton, L"", 1920, 4140, 1152, 372, L"Clea&r", F::Arial9, 23},
+    // Carries the background tile and its size; never shown.
+    {L"Image2", K::Image, L"", 0, 0, 1284, 1284, L"", F::Default, -1, TextAlign::Left, true},
+}};
+} // namespace
+
+const std::array<ControlSpec, kSetupControlCount>& SetupControls() {
+    return kControls;
+}
+
+const ControlSpec* FindSetupControl(std::wstring_view name) {
+    for (const ControlSpec& c : kControls) {
+        if (c.name == name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+PixelRect ToPixels(const ControlSpec& control, int dpi) {
+    return PixelRect{TwipsToPixels(control.left, dpi), TwipsToPixels(control.top, dpi),
+                     TwipsToPixels(control.width, dpi), TwipsToPixels(control.height, dpi)};
+}
+
+} // namespace velmorant
