@@ -40,8 +40,11 @@ if [[ "${VELMORANT_KEEP_PREFIX:-0}" != 1 || ! -f "$WINEPREFIX/system.reg" ]]; th
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
 fi
-# One server for the whole run: started now, ended by velmorant_end_session.
+# One server for the whole run: started now, ended by velmorant_end_session. A first process
+# starts Wine's own background processes here, with their output going nowhere: started later
+# by a test, they would hold the test's output pipe open and it would never see its end.
 wineserver -p >/dev/null 2>&1 || true
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 velmorant_end_session() {
     wineserver -k >/dev/null 2>&1 || true

@@ -1,0 +1,34 @@
+"""Checks that velmorant.scr is one self-contained 32-bit GUI program: it imports only DLLs that
+every Windows has, so copying the one file is a complete install.
+
+usage: check_imports.py OBJDUMP PROGRAM"""
+import re
+import subprocess
+import sys
+
+ALLOWED = {
+    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "comctl32.dll", "comdlg32.dll", "ole32.dll",
+    "oleaut32.dll", "windowscodecs.dll", "shell32.dll",
+    # the C runtime that mingw-w64 programs link to; part of Windows since Windows 95
+    "msvcrt.dll",
+}
+
+objdump, program = sys.argv[1], sys.argv[2]
+headers = subprocess.run([objdump, "-p", program], capture_output=True, text=True, check=True).stdout
+
+dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
+problems = []
+if not dlls:
+    problems.append("no import table found")
+extra = sorted(dlls - ALLOWED)
+if extra:
+    problems.append("imports DLLs that not every Windows has: " + ", ".join(extra))
+if "file format pei-i386" not in headers:
+    problems.append("not a 32-bit (i386) program")
+if not re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", headers, re.M):
+    problems.append("not a Windows GUI subsystem program")
+
+print("imports:", ", ".join(sorted(dlls)))
+if problems:
+    print("\n".join(problems), file=sys.stderr)
+    sys.exit(1)
