@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively (ASan, UBSan), then the
 # Windows build through Wine: portable tests, Win32 tests and end-to-end tests of velmorant.scr.
+# The x86_64 build is compiled too.
 set -euo pipefail
 velmorant_root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$velmorant_root"
@@ -11,6 +12,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native
 cmake --preset mingw-i686 >/dev/null
 cmake --build --preset mingw-i686
+# The 64-bit build of the same sources is compiled, so that it stays buildable.
+cmake --preset mingw-x86_64 >/dev/null
+cmake --build --preset mingw-x86_64
 
 results="$velmorant_root/build/test-results"
 rm -rf "$results"
