@@ -3,6 +3,8 @@
 #include "platform/ErrorReport.h"
 #include "settings/RegistrySettingsStore.h"
 
+#include <psapi.h>
+
 #include <fstream>
 
 namespace velmorant::testing {
@@ -174,6 +176,58 @@ Pixels CaptureWindowClient(HWND hwnd) {
     DeleteDC(mem);
     ReleaseDC(hwnd, windowDc);
     return p;
+}
+
+namespace {
+BOOL CALLBACK CountChildWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<std::size_t*>(counter);
+    return TRUE;
+}
+BOOL CALLBACK CountOwnWindow(HWND hwnd, LPARAM counter) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == GetCurrentProcessId()) {
+        ++*reinterpret_cast<std::size_t*>(counter);
+        EnumChildWindows(hwnd, CountChildWindow, counter); // every descendant
+    }
+    return TRUE;
+}
+} // namespace
+
+ProcessResources MeasureProcessResources() {
+    ProcessResources r;
+    HANDLE self = GetCurrentProcess();
+    DWORD handles = 0;
+    if (GetProcessHandleCount(self, &handles) && handles != 0) {
+        r.kernelHandles = handles;
+    } else {
+        // Handle values are handed out from the lowest free multiple of 4.
+        for (ULONG_PTR h = 4; h < 0x4000; h += 4) {
+            DWORD flags = 0;
+            if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) {
+                ++r.kernelHandles;
+            }
+        }
+    }
+    r.gdiObjects = GetGuiResources(self, GR_GDIOBJECTS);
+    if (r.gdiObjects == 0) {
+        // A GDI handle's low word is its slot in the process's handle table (16384 slots).
+        for (ULONG_PTR h = 1; h < 0x4100; ++h) {
+            if (GetObjectType(reinterpret_cast<HGDIOBJ>(h))) {
+                ++r.gdiObjects;
+            }
+        }
+    }
+    r.userObjects = GetGuiResources(self, GR_USEROBJECTS);
+    if (r.userObjects == 0) {
+        EnumWindows(CountOwnWindow, reinterpret_cast<LPARAM>(&r.userObjects));
+    }
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof(memory);
+    if (GetProcessMemoryInfo(self, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory))) {
+        r.privateBytes = memory.PrivateUsage != 0 ? memory.PrivateUsage : memory.PagefileUsage;
+    }
+    return r;
 }
 
 } // namespace velmorant::testing

@@ -71,4 +71,16 @@ Pixels CaptureScreen(const RECT& screenRect);
 // What the window and its children paint, through WM_PRINT, independent of what covers it.
 Pixels CaptureWindowClient(HWND hwnd);
 
+// What the process holds, for leak checks. Where the system does not count (Wine answers 0 to
+// GetProcessHandleCount and GetGuiResources, and to PrivateUsage) the live handles are counted by
+// asking about each possible handle value, the windows by enumerating them, and the private bytes
+// are the committed bytes (PagefileUsage).
+struct ProcessResources {
+    std::size_t kernelHandles = 0;
+    std::size_t gdiObjects = 0;
+    std::size_t userObjects = 0;
+    std::uint64_t privateBytes = 0;
+};
+ProcessResources MeasureProcessResources();
+
 } // namespace velmorant::testing
