@@ -1,0 +1,121 @@
+// Pictures for the stretching preview: the whole file scaled to exactly the control's size, width
+// and height independently; a file that is no picture fails. (The filter asked of WIC is Fant;
+// Wine 8's scaler picks nearest pixels whatever the mode, so no test here looks for blending.)
+
+#include "Win32TestSupport.h"
+
+#include "platform/Handles.h"
+#include "platform/StretchedPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velmorant::testing {
+namespace {
+
+// A 24-bit BMP whose left half is one colour and right half another.
+void WriteTwoColourBmp(const std::filesystem::path& file, int width, int height, std::uint32_t left,
+                       std::uint32_t right) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    ih.biSize = sizeof(ih);
+    ih.biWidth = width;
+    ih.biHeight = height;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    ih.biSizeImage = static_cast<DWORD>(rowBytes * height);
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(ih);
+    fh.bfSize = fh.bfOffBits + ih.biSizeImage;
+    std::vector<BYTE> row(static_cast<std::size_t>(rowBytes), 0);
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t rgb = x < width / 2 ? left : right;
+        row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<BYTE>(rgb & 0xFF);
+        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<BYTE>((rgb >> 8) & 0xFF);
+        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<BYTE>((rgb >> 16) & 0xFF);
+    }
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
+    out.write(reinterpret_cast<const char*>(&ih), sizeof(ih));
+    for (int y = 0; y < height; ++y) {
+        out.write(reinterpret_cast<const char*>(row.data()), rowBytes);
+    }
+}
+
+// The picture drawn onto a grey surface of the given size, read back.
+std::vector<std::uint32_t> Drawn(const Picture& picture, int width, int height) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    UniqueBitmap surface(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    SelectedObject selected(dc.get(), surface.get());
+    RECT all{0, 0, width, height};
+    UniqueBrush grey(CreateSolidBrush(RGB(128, 128, 128)));
+    FillRect(dc.get(), &all, grey.get());
+    picture.Draw(dc.get(), all);
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> out(px, px + static_cast<std::size_t>(width) * height);
+    for (auto& v : out) {
+        v &= 0xFFFFFF;
+    }
+    return out;
+}
+
+struct StretchCase {
+    const char* name;
+    int fileWidth, fileHeight; // smaller and larger than the preview, and of other proportions
+};
+
+class StretchedPictureCases : public ::testing::TestWithParam<StretchCase> {
+protected:
+    TempDir dir_;
+};
+
+TEST_P(StretchedPictureCases, FillsTheWholeSizeWithTheWholePicture) {
+    const auto file = dir_ / L"halves.bmp";
+    WriteTwoColourBmp(file, GetParam().fileWidth, GetParam().fileHeight, 0xFF0000, 0x0000FF);
+    const SIZE size{135, 135};
+    auto picture = LoadStretchedPicture(file.wstring(), size, 96);
+    ASSERT_TRUE(picture) << picture.error().number;
+    EXPECT_EQ(picture->Width(), 135);
+    EXPECT_EQ(picture->Height(), 135);
+    const auto px = Drawn(*picture, 135, 135);
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * 135 + x]; };
+    // Every corner is the picture's, not the grey under it: the picture fills the square.
+    EXPECT_EQ(at(0, 0), 0xFF0000u);
+    EXPECT_EQ(at(0, 134), 0xFF0000u);
+    EXPECT_EQ(at(134, 0), 0x0000FFu);
+    EXPECT_EQ(at(134, 134), 0x0000FFu);
+    // The halves meet in the middle, whatever the file's proportions.
+    EXPECT_EQ(at(60, 67), 0xFF0000u);
+    EXPECT_EQ(at(74, 67), 0x0000FFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(StretchedPicture, StretchedPictureCases,
+                         ::testing::Values(StretchCase{"Smaller", 40, 20}, StretchCase{"Larger", 600, 300},
+                                           StretchCase{"Tall", 20, 500}, StretchCase{"SameSize", 136, 135}),
+                         [](const ::testing::TestParamInfo<StretchCase>& p) { return std::string(p.param.name); });
+
+TEST(StretchedPicture, AFileThatIsNoPictureFails) {
+    TempDir dir;
+    WriteTextFile(dir / L"notes.bmp", "this is text, not a bitmap");
+    auto picture = LoadStretchedPicture((dir / L"notes.bmp").wstring(), SIZE{135, 135}, 96);
+    ASSERT_FALSE(picture);
+    EXPECT_EQ(picture.error().number, 481);
+}
+
+TEST(StretchedPicture, AMissingFileFails) {
+    auto picture = LoadStretchedPicture(L"C:\\no\\such\\file.bmp", SIZE{135, 135}, 96);
+    EXPECT_FALSE(picture);
+}
+
+} // namespace
+} // namespace velmorant::testing
