@@ -49,6 +49,11 @@ int FrameIndex(std::wstring_view name) {
     return -1;
 }
 
+HICON LoadIconAt(int width, int height) {
+    return static_cast<HICON>(
+        LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+}
+
 // The window's drawing area in twips, drawn into a DC at the window's density.
 class DcTileSurface final : public TileSurface {
 public:
@@ -116,11 +121,11 @@ Status frmSetup::Load(int dpi) {
     if (IsLoaded()) {
         return Ok();
     }
-    HICON icon = LoadIconW(ModuleInstance(), MAKEINTRESOURCEW(IDI_PROGRAM));
-    auto* smallIcon =
-        static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
-                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    if (!RegisterWindowClass(kClassName, 0, GetSysColorBrush(COLOR_BTNFACE), icon, smallIcon,
+    // Each size loaded on its own (a shared load may hand back the other size) and kept for the
+    // life of the process, as long as the class that uses them.
+    static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+    static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
+    if (!RegisterWindowClass(kClassName, 0, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
                              LoadCursorW(nullptr, IDC_ARROW))) {
         return Failure::FromWin32(GetLastError(), L"The setup window class could not be registered");
     }

@@ -1,0 +1,192 @@
+// The setup window for a keyboard user: the focus order, the access keys, Esc and Enter, and the
+// slider's keys. Keys go through the program's own message-loop filter (the dialog keys).
+
+#include "frmSetupFixture.h"
+
+#include "settings/PictureSlot.h"
+
+namespace velmorant::testing {
+namespace {
+
+std::vector<std::wstring> TabOrder() {
+    std::vector<std::wstring> order;
+    for (const PictureSlot& slot : kPictureSlots) {
+        order.emplace_back(slot.button);
+    }
+    for (const wchar_t* name : {L"Slider1", L"cmdOK", L"cmdCancel", L"cmdClear"}) {
+        order.emplace_back(name);
+    }
+    return order;
+}
+
+class SetupKeys : public SetupWindowTest {
+protected:
+    std::wstring FocusName() const {
+        HWND focus = GetFocus();
+        for (const ControlSpec& c : SetupControls()) {
+            if (Ctl(c.name) == focus) {
+                return std::wstring(c.name);
+            }
+        }
+        return focus == form_.hwnd() ? L"(form)" : L"(elsewhere)";
+    }
+};
+
+TEST_F(SetupKeys, FocusStartsOnSlotButtonOne) {
+    Open();
+    EXPECT_EQ(FocusName(), L"Command1");
+}
+
+TEST_F(SetupKeys, TabWalksSlotsSliderOkCancelClearAndBackToOne) {
+    Open();
+    const auto order = TabOrder();
+    ASSERT_EQ(order.size(), 24u);
+    for (std::size_t i = 1; i <= order.size(); ++i) {
+        PressKey(VK_TAB);
+        EXPECT_EQ(FocusName(), order[i % order.size()]) << "after " << i << " Tab";
+    }
+    EXPECT_TRUE(form_.IsLoaded());
+}
+
+TEST_F(SetupKeys, ShiftTabWalksBackwards) {
+    Open();
+    const auto order = TabOrder();
+    for (std::size_t i = 1; i <= order.size(); ++i) {
+        PressKey(VK_TAB, /*shift=*/true);
+        EXPECT_EQ(FocusName(), order[(order.size() - i) % order.size()]) << "after " << i << " Shift+Tab";
+    }
+}
+
+TEST_F(SetupKeys, AltOPressesOk) {
+    Open();
+    PressAlt(L'o');
+    EXPECT_FALSE(form_.IsLoaded());
+    EXPECT_EQ(ReadRegistryValue(L"ImageSpeed", L"Speed").text, L"500");
+}
+
+TEST_F(SetupKeys, AltCPressesCancel) {
+    WriteRegistryString(L"ImageSpeed", L"Speed", L"5000");
+    Open();
+    SendMessageW(Ctl(L"Slider1"), TBM_SETPOS, TRUE, 9000);
+    PressAlt(L'c');
+    EXPECT_FALSE(form_.IsLoaded());
+    EXPECT_EQ(ReadRegistryValue(L"ImageSpeed", L"Speed").text, L"5000");
+}
+
+TEST_F(SetupKeys, AltRPressesClearWhichLeavesTheWindowOpen) {
+    Open();
+    HWND clear = Ctl(L"cmdClear");
+    // The press reaches the button: it takes the focus as a click would.
+    PressAlt(L'r');
+    EXPECT_TRUE(form_.IsLoaded());
+    EXPECT_EQ(GetFocus(), clear);
+    EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+}
+
+TEST_F(SetupKeys, EscDoesNotClose) {
+    Open();
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(form_.IsLoaded());
+    EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+    // Nor when the focus is on OK or Cancel.
+    SetFocus(Ctl(L"cmdCancel"));
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(form_.IsLoaded());
+}
+
+TEST_F(SetupKeys, EnterOnASlotButtonOrTheSliderDoesNotPressOk) {
+    Open();
+    SetFocus(Ctl(L"Command5"));
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(form_.IsLoaded());
+    SetFocus(Ctl(L"Slider1"));
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(form_.IsLoaded());
+    SetFocus(Ctl(L"cmdClear"));
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(form_.IsLoaded());
+    EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+}
+
+TEST_F(SetupKeys, EnterPressesTheFocusedButton) {
+    Open();
+    // Reached with Tab, as a user would: 21 presses from "1".
+    for (int i = 0; i < 21; ++i) {
+        PressKey(VK_TAB);
+    }
+    ASSERT_EQ(FocusName(), L"cmdOK");
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(form_.IsLoaded());
+    EXPECT_EQ(ReadRegistryValue(L"ImageSpeed", L"Speed").text, L"500");
+}
+
+TEST_F(SetupKeys, EnterOnCancelClosesWithoutWriting) {
+    Open();
+    SetFocus(Ctl(L"cmdCancel"));
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(form_.IsLoaded());
+    EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+}
+
+TEST_F(SetupKeys, SpacePressesTheFocusedButton) {
+    Open();
+    SetFocus(Ctl(L"cmdOK"));
+    PressKey(VK_SPACE);
+    EXPECT_FALSE(form_.IsLoaded());
+    EXPECT_EQ(ReadRegistryValue(L"ImageSpeed", L"Speed").text, L"500");
+}
+
+TEST_F(SetupKeys, SliderMovesByHundredWithArrowsAndFiveHundredWithPageKeys) {
+    Open();
+    HWND slider = Ctl(L"Slider1");
+    SetFocus(slider);
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(SliderPos(), 600);
+    PressKey(VK_NEXT);
+    EXPECT_EQ(SliderPos(), 1100);
+    PressKey(VK_LEFT);
+    EXPECT_EQ(SliderPos(), 1000);
+    PressKey(VK_PRIOR);
+    EXPECT_EQ(SliderPos(), 500);
+    // Never past its ends.
+    PressKey(VK_LEFT);
+    EXPECT_EQ(SliderPos(), 500);
+    PressKey(VK_PRIOR);
+    EXPECT_EQ(SliderPos(), 500);
+    PressKey(VK_END);
+    EXPECT_EQ(SliderPos(), 30500);
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(SliderPos(), 30500);
+    PressKey(VK_NEXT);
+    EXPECT_EQ(SliderPos(), 30500);
+    PressKey(VK_HOME);
+    EXPECT_EQ(SliderPos(), 500);
+    EXPECT_EQ(GetFocus(), slider);
+}
+
+TEST_F(SetupKeys, SlotButtonsAndClearTakeTheFocusWhenClicked) {
+    Open();
+    for (const wchar_t* name : {L"Command7", L"Command20", L"cmdClear"}) {
+        SendMessageW(Ctl(name), BM_CLICK, 0, 0);
+        PumpMessages(20);
+        EXPECT_EQ(FocusName(), name);
+        EXPECT_TRUE(form_.IsLoaded());
+    }
+    EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+}
+
+TEST_F(SetupKeys, FocusComesBackAfterAnotherWindowWasActive) {
+    Open();
+    SetFocus(Ctl(L"Command9"));
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 400, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    SetActiveWindow(other);
+    PumpMessages(50);
+    SetActiveWindow(form_.hwnd());
+    PumpMessages(50);
+    EXPECT_EQ(FocusName(), L"Command9");
+    DestroyWindow(other);
+}
+
+} // namespace
+} // namespace velmorant::testing
