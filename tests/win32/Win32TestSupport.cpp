@@ -210,13 +210,18 @@ ProcessResources MeasureProcessResources() {
         }
     }
     r.gdiObjects = GetGuiResources(self, GR_GDIOBJECTS);
-    if (r.gdiObjects == 0) {
-        // A GDI handle's low word is its slot in the process's handle table (16384 slots).
-        for (ULONG_PTR h = 1; h < 0x4100; ++h) {
-            if (GetObjectType(reinterpret_cast<HGDIOBJ>(h))) {
-                ++r.gdiObjects;
+    // A GDI handle's low word is its slot in the process's handle table (16384 slots).
+    std::size_t probed = 0;
+    for (ULONG_PTR h = 1; h < 0x4100; ++h) {
+        if (const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(h))) {
+            ++probed;
+            if (type == OBJ_BITMAP) {
+                ++r.gdiBitmaps;
             }
         }
+    }
+    if (r.gdiObjects == 0) {
+        r.gdiObjects = probed;
     }
     r.userObjects = GetGuiResources(self, GR_USEROBJECTS);
     if (r.userObjects == 0) {
@@ -228,6 +233,39 @@ ProcessResources MeasureProcessResources() {
         r.privateBytes = memory.PrivateUsage != 0 ? memory.PrivateUsage : memory.PagefileUsage;
     }
     return r;
+}
+
+void ParkPointerAtOrigin() {
+    static const wchar_t* kClass = L"Velmorant.Test.PointerPark";
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = kClass;
+        registered = RegisterClassW(&wc) != 0;
+    }
+    // Under the pointer wherever it is, and in the foreground.
+    HWND park =
+        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                        GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(park, SW_SHOW);
+    SetForegroundWindow(park);
+    SetFocus(park);
+    UpdateWindow(park);
+    PumpUntil([park] { return GetForegroundWindow() == park; }, 1000);
+    PumpMessages(50);
+    SetCursorPos(0, 0);
+    PumpUntil(
+        [] {
+            POINT p{-1, -1};
+            return GetCursorPos(&p) && p.x == 0 && p.y == 0;
+        },
+        1000);
+    PumpMessages(50);
+    DestroyWindow(park);
+    PumpMessages(50);
 }
 
 } // namespace velmorant::testing

@@ -80,7 +80,13 @@ struct ProcessResources {
     std::size_t gdiObjects = 0;
     std::size_t userObjects = 0;
     std::uint64_t privateBytes = 0;
+    // GDI bitmaps alone (0 where the handle table cannot be probed).
+    std::size_t gdiBitmaps = 0;
 };
 ProcessResources MeasureProcessResources();
+
+// Puts the pointer at the screen's top-left corner for real (Wine moves the X pointer only for a
+// foreground window of the process), so that a window parking the cursor there sees no movement.
+void ParkPointerAtOrigin();
 
 } // namespace velmorant::testing
