@@ -3,12 +3,15 @@
 (tile.jpg) and the program icon (velmorant.ico). Deterministic: the same bytes on every run.
 The generated files are kept in the repository; the build does not run this script.
 
-    python3 scripts/make-resources.py        (needs ImageMagick's convert for the JPEG)
+    python3 scripts/make-resources.py [FOLDER]   (needs ImageMagick's convert for the JPEG)
+
+FOLDER defaults to resources/ beside this script; the tests write to a temporary one and compare.
 """
 import os
 import random
 import struct
 import subprocess
+import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -147,9 +150,10 @@ def make_icon(path):
 
 
 def main():
-    os.makedirs(RESOURCES, exist_ok=True)
-    make_tile(os.path.join(RESOURCES, "tile.jpg"))
-    make_icon(os.path.join(RESOURCES, "velmorant.ico"))
+    folder = sys.argv[1] if len(sys.argv) > 1 else RESOURCES
+    os.makedirs(folder, exist_ok=True)
+    make_tile(os.path.join(folder, "tile.jpg"))
+    make_icon(os.path.join(folder, "velmorant.ico"))
 
 
 if __name__ == "__main__":
