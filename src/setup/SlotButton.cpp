@@ -1,5 +1,7 @@
 #include "setup/SlotButton.h"
 
+#include "setup/SetupRule.h"
+
 namespace velmorant {
 
 namespace {
@@ -17,7 +19,7 @@ void Command_Click(const PictureSlot& slot, SlotButtonHost& host) {
     dialog.SetCancelError(true);
     dialog.SetFilter(std::wstring(kPictureFilter));
     dialog.SetFlags(kPictureDialogFlags);
-    if (auto shown = dialog.ShowOpen(); !shown && shown.error().Is(ErrorNumber::DialogCancelled)) {
+    if (auto shown = dialog.ShowOpen(); !shown && EndsHandler(shown.error())) {
         return;
     }
 

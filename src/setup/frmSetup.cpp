@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/ResourcePicture.h"
+#include "platform/StretchedPicture.h"
 #include "platform/Twips.h"
 #include "resource.h"
 #include "settings/RegistrySettingsStore.h"
@@ -424,15 +425,52 @@ void frmSetup::cmdCancel_Click() {
 }
 
 void frmSetup::Command_Click(int slot) {
-    // Slot picture selection fills this in: the file dialog on the slot's stored path, the
-    // preview in Image1, the bold caption and the write to the store. Until then a click only
-    // takes the focus.
-    (void)slot;
+    velmorant::Command_Click(Slot(slot), *this);
 }
 
 void frmSetup::cmdClear_Click() {
-    // Slot picture selection fills this in: every slot emptied in the store and every caption
-    // made normal. Until then a click only takes the focus.
+    velmorant::cmdClear_Click(*this);
+}
+
+std::wstring& frmSetup::sChosenPath(const PictureSlot& slot) {
+    return sChosenPath_.at(SlotIndex(slot.number));
+}
+
+std::wstring& frmSetup::sStoredPath(const PictureSlot& slot) {
+    return sStoredPath_.at(SlotIndex(slot.number));
+}
+
+Expected<std::wstring> frmSetup::ReadSlotPath(const PictureSlot& slot, std::wstring_view fallback) {
+    return store_.GetSetting(kApplication, kPicturePathSection, slot.key, fallback);
+}
+
+Status frmSetup::SaveSlotPath(const PictureSlot& slot, std::wstring_view path) {
+    return store_.SaveSetting(kApplication, kPicturePathSection, slot.key, path);
+}
+
+CommonDialog& frmSetup::CommonDialog1() {
+    // Modal to this window: it takes no input while the dialog is open.
+    commonDialog1_.SetOwner(hwnd());
+    return commonDialog1_;
+}
+
+Status frmSetup::LoadPreview(const std::wstring& path) {
+    if (path.empty()) {
+        image1_.ClearPicture();
+        return Ok();
+    }
+    RECT client{};
+    GetClientRect(image1_.hwnd(), &client);
+    auto picture = LoadStretchedPicture(path, SIZE{client.right, client.bottom}, dpi_);
+    if (!picture) {
+        return picture.error();
+    }
+    image1_.SetPicture(std::move(picture).value());
+    return Ok();
+}
+
+Status frmSetup::SetCaptionBold(const PictureSlot& slot, bool bold) {
+    return SetSlotBold(slot.number, bold);
 }
 
 void frmSetup::OnCommand(int id, int code, HWND control) {

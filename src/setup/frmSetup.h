@@ -5,6 +5,7 @@
 // loop gives it the dialog keys (Tab, Shift+Tab, access keys); no button is the default or the
 // cancel button, so Enter presses only the focused button and Esc does nothing.
 
+#include "platform/FileDialog.h"
 #include "platform/Failure.h"
 #include "platform/Handles.h"
 #include "platform/Window.h"
@@ -13,6 +14,7 @@
 #include "setup/FrameControl.h"
 #include "setup/ImageControl.h"
 #include "setup/SetupLayout.h"
+#include "setup/SlotButton.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +23,7 @@
 
 namespace velmorant {
 
-class frmSetup final : public Window {
+class frmSetup final : public Window, private SlotButtonHost {
 public:
     explicit frmSetup(SettingsStore& store);
     // The process-wide default instance, on the per-user registry store.
@@ -77,6 +79,15 @@ private:
     void Command_Click(int slot);
     void cmdClear_Click();
 
+    // What the slot buttons and Clear work on (SlotButton.h).
+    std::wstring& sChosenPath(const PictureSlot& slot) override;
+    std::wstring& sStoredPath(const PictureSlot& slot) override;
+    Expected<std::wstring> ReadSlotPath(const PictureSlot& slot, std::wstring_view fallback) override;
+    Status SaveSlotPath(const PictureSlot& slot, std::wstring_view path) override;
+    CommonDialog& CommonDialog1() override;
+    Status LoadPreview(const std::wstring& path) override;
+    Status SetCaptionBold(const PictureSlot& slot, bool bold) override;
+
     [[nodiscard]] bool CreateControls();
     void ApplyDpi(int dpi, const RECT* suggested);
     void MakeFonts();
@@ -93,6 +104,7 @@ private:
     std::array<HWND, kSetupControlCount> controls_{};
     std::array<FrameControl, 3> frames_;
     ImageControl image1_;
+    FileDialog commonDialog1_;
     ImageControl image2_;
     // Indexed by slot number; element 0 is unused.
     std::array<std::wstring, kSlotCount + 1> sChosenPath_;

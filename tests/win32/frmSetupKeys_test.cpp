@@ -1,9 +1,12 @@
 // The setup window for a keyboard user: the focus order, the access keys, Esc and Enter, and the
 // slider's keys. Keys go through the program's own message-loop filter (the dialog keys).
 
+#include "FileDialogDriver.h"
 #include "frmSetupFixture.h"
 
 #include "settings/PictureSlot.h"
+
+#include <optional>
 
 namespace velmorant::testing {
 namespace {
@@ -97,7 +100,12 @@ TEST_F(SetupKeys, EscDoesNotClose) {
 TEST_F(SetupKeys, EnterOnASlotButtonOrTheSliderDoesNotPressOk) {
     Open();
     SetFocus(Ctl(L"Command5"));
-    PressKey(VK_RETURN);
+    {
+        // Enter presses the slot button, which opens its file dialog; cancelled, it changes nothing.
+        FileDialogDriver dialog(PressCancel());
+        PressKey(VK_RETURN);
+        EXPECT_TRUE(dialog.Finish().found);
+    }
     EXPECT_TRUE(form_.IsLoaded());
     SetFocus(Ctl(L"Slider1"));
     PressKey(VK_RETURN);
@@ -167,7 +175,15 @@ TEST_F(SetupKeys, SliderMovesByHundredWithArrowsAndFiveHundredWithPageKeys) {
 TEST_F(SetupKeys, SlotButtonsAndClearTakeTheFocusWhenClicked) {
     Open();
     for (const wchar_t* name : {L"Command7", L"Command20", L"cmdClear"}) {
+        // A slot button opens its file dialog; it is cancelled.
+        std::optional<FileDialogDriver> dialog;
+        if (std::wstring_view(name) != L"cmdClear") {
+            dialog.emplace(PressCancel());
+        }
         SendMessageW(Ctl(name), BM_CLICK, 0, 0);
+        if (dialog) {
+            EXPECT_TRUE(dialog->Finish().found) << Narrow(name);
+        }
         PumpMessages(20);
         EXPECT_EQ(FocusName(), name);
         EXPECT_TRUE(form_.IsLoaded());
