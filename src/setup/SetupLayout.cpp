@@ -3,6 +3,8 @@
 #include "platform/Twips.h"
 #include "settings/PictureSlot.h"
 
+#include <algorithm>
+
 namespace velmorant {
 
 namespace {
@@ -67,12 +69,9 @@ const std::array<ControlSpec, kSetupControlCount>& SetupControls() {
 }
 
 const ControlSpec* FindSetupControl(std::wstring_view name) {
-    for (const ControlSpec& c : kControls) {
-        if (c.name == name) {
-            return &c;
-        }
-    }
-    return nullptr;
+    const auto found =
+        std::find_if(kControls.begin(), kControls.end(), [name](const ControlSpec& c) { return c.name == name; });
+    return found == kControls.end() ? nullptr : &*found;
 }
 
 PixelRect ToPixels(const ControlSpec& control, int dpi) {
