@@ -111,6 +111,22 @@ struct PlaceableHeader {
 #pragma pack(pop)
 static_assert(sizeof(PlaceableHeader) == 22);
 
+// Records that put a new object into the metafile's object table.
+bool CreatesObject(WORD function) {
+    switch (function) {
+    case 0x00F7: // META_CREATEPALETTE
+    case 0x01F9: // META_CREATEPATTERNBRUSH
+    case 0x0142: // META_DIBCREATEPATTERNBRUSH
+    case 0x02FA: // META_CREATEPENINDIRECT
+    case 0x02FB: // META_CREATEFONTINDIRECT
+    case 0x02FC: // META_CREATEBRUSHINDIRECT
+    case 0x06FF: // META_CREATEREGION
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A plain metafile body that GDI can be trusted with: header fields and record sizes consistent
 // with the bytes there are. Returns the window extent it sets, if any.
 bool CheckWindowsMetafile(const BYTE* data, std::size_t size, SIZE& windowExt, bool& hasWindowExt) {
@@ -125,6 +141,9 @@ bool CheckWindowsMetafile(const BYTE* data, std::size_t size, SIZE& windowExt, b
         return false;
     }
     std::size_t offset = sizeof(METAHEADER);
+    // Objects alive at once must fit the header's object table: GDI drops (and leaks) one that
+    // finds no free slot.
+    unsigned liveObjects = 0;
     while (offset + 6 <= size) {
         DWORD words = 0;
         WORD function = 0;
@@ -135,6 +154,12 @@ bool CheckWindowsMetafile(const BYTE* data, std::size_t size, SIZE& windowExt, b
         }
         if (function == 0) {
             return true; // META_EOF
+        }
+        if (CreatesObject(function) && ++liveObjects > header.mtNoObjects) {
+            return false;
+        }
+        if (function == 0x01F0 && liveObjects > 0) { // META_DELETEOBJECT
+            --liveObjects;
         }
         if (function == 0x020C && words >= 5 && !hasWindowExt) { // META_SETWINDOWEXT: y, x
             SHORT y = 0, x = 0;
@@ -298,8 +323,9 @@ Expected<Picture> LoadRaster(const std::vector<BYTE>& bytes, const PictureLoadOp
         return BadPicture();
     }
     UINT width = 0, height = 0;
-    if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 || width > 0x7FFFFFFF ||
-        height > 0x7FFFFFFF) {
+    if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 || width > kMaxPictureSide ||
+        height > kMaxPictureSide ||
+        static_cast<unsigned long long>(width) * height > kMaxPicturePixels) {
         return BadPicture();
     }
 

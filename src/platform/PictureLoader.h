@@ -27,5 +27,10 @@ Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions
 
 // The largest file the loader reads; bigger ones fail at once.
 inline constexpr unsigned long long kMaxPictureFileBytes = 256ull * 1024 * 1024;
+// The largest raster picture it decodes. Decoders may hold the whole frame (Wine's do), which
+// must fit a 32-bit process; and their row and scaling arithmetic is 32-bit, which a side above
+// 65535 or a header claiming billions of pixels overflows. 150 megapixels is well above any camera.
+inline constexpr unsigned kMaxPictureSide = 65535;
+inline constexpr unsigned long long kMaxPicturePixels = 150'000'000ull;
 
 } // namespace velmorant

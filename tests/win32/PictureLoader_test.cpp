@@ -476,6 +476,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Empty", [](const TempDir&) { return std::wstring(); }, Expect::Failure}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
+TEST(PictureLoader, HeadersClaimingHugePicturesFailWhateverIsAsked) {
+    // Sizes whose rows or scaling overflow 32-bit arithmetic, or that no 32-bit process can hold.
+    TempDir dir;
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{13, 0x40000009}, {0x40000009, 13}, {70000, 10},
+                                                           {10, -70000},     {20000, 20000},   {65536, 1}};
+    PictureLoadOptions crop;
+    crop.keepOnly = [](int, int) { return RECT{0, 0, 1024, 768}; };
+    PictureLoadOptions scaled;
+    scaled.scaledTo = SIZE{17, 13};
+    for (const auto& [w, h] : sizes) {
+        const std::wstring path = Write(dir, L"claims.bmp", BmpClaiming(w, h));
+        for (const PictureLoadOptions* options : {&crop, &scaled}) {
+            EXPECT_FALSE(LoadPicture(path, *options).has_value()) << w << " x " << h;
+        }
+        EXPECT_FALSE(LoadPicture(path).has_value()) << w << " x " << h;
+    }
+}
+
+TEST(PictureLoader, MetafileWithMoreObjectsThanItsTableHoldsFails) {
+    // GDI would create the brush, find no slot for it and lose it.
+    TempDir dir;
+    Bytes wmf = PlainWmf(40, 30, 0x00FF00);
+    const WORD noObjects = 0;
+    std::memcpy(wmf.data() + 10, &noObjects, 2); // METAHEADER.mtNoObjects
+    const std::wstring path = Write(dir, L"objects.wmf", wmf);
+    ASSERT_TRUE(LoadPicture(Write(dir, L"good.wmf", PlainWmf(40, 30, 0x00FF00))).has_value());
+    (void)LoadPicture(path);
+    const ProcessResources before = MeasureProcessResources();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(LoadPicture(path).has_value());
+    }
+    EXPECT_EQ(MeasureProcessResources().gdiObjects, before.gdiObjects);
+}
+
 TEST(PictureLoader, RepeatedLoadsOfEveryKindLeaveNothingBehind) {
     TempDir dir;
     const std::vector<std::wstring> files = {
