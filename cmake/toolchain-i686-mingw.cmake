@@ -1,17 +1,7 @@
-# Cross-compiles for 32-bit Windows with mingw-w64 (posix threads, which GoogleTest's std::mutex
-# needs) and runs the resulting test programs through Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiles for 32-bit Windows with mingw-w64 and runs the resulting test programs through Wine.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(VELMORANT_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${VELMORANT_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${VELMORANT_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${VELMORANT_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${VELMORANT_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)
 
 find_program(VELMORANT_WINE wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORANT_WINE})
