@@ -304,6 +304,26 @@ class SetupDialogAt120Dpi(SetupDialog):
     test_the_close_box_stores_nothing = None
 
 
+class SetupDialogAt144Dpi(SetupDialogAt120Dpi):
+    """At 144 dpi the same physical layout, each value rounded once, the tiles scaled."""
+    dpi = 144
+
+    def setUp(self):
+        ScrTestCase.setUp(self)
+        result = harness.run(["wine", "reg", "add", self.DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                              "144", "/f"])
+        self.assertEqual(result.returncode, 0)
+
+    def test_c_opens_the_dialog_at_its_place_with_its_layout(self):
+        proc, dialog = self.open("/c")
+        self.assertEqual((dialog.x, dialog.y, dialog.width, dialog.height), (196, 158, 499, 463))
+        shot = harness.screenshot()
+        harness.save_screenshot("setup-144dpi")
+        self.assert_layout(shot, dialog)
+
+    test_c_with_a_window_handle_opens_the_same_dialog = None
+
+
 class BuiltInPictures(unittest.TestCase):
     """The tile and the icon in resources/ are the ones the script makes, with the properties the
     dialog relies on."""

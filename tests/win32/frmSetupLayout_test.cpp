@@ -87,7 +87,7 @@ TEST_P(SetupAtDpi, FontsAreArialNineOrTheDialogFontForTheDensity) {
     EXPECT_NE(SendMessageW(Ctl(L"Frame1"), WM_GETFONT, 0, 0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, SetupAtDpi, ::testing::Values(96, 120));
+INSTANTIATE_TEST_SUITE_P(Densities, SetupAtDpi, ::testing::Values(96, 120, 144));
 
 TEST_F(SetupWindowTest, DensityFollowsTheDisplayWhenNoneIsGiven) {
     ASSERT_TRUE(form_.Show());
