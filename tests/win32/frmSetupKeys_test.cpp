@@ -128,6 +128,27 @@ TEST_F(SetupKeys, EnterPressesTheFocusedButton) {
     EXPECT_EQ(ReadRegistryValue(L"ImageSpeed", L"Speed").text, L"500");
 }
 
+TEST_F(SetupKeys, EnterAfterTabbingPastOkPressesNothingOnTheSlider) {
+    Open();
+    // A whole round (past OK, Cancel and Clear, which each became the pressed-on-Enter button for
+    // a moment), then on to the slider.
+    for (int i = 0; i < 24 + 20; ++i) {
+        PressKey(VK_TAB);
+    }
+    ASSERT_EQ(FocusName(), L"Slider1");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(form_.IsLoaded());
+    EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+    // And from there Shift+Tab back to Clear, where Enter presses Clear only.
+    for (int i = 0; i < 21; ++i) {
+        PressKey(VK_TAB, /*shift=*/true);
+    }
+    ASSERT_EQ(FocusName(), L"cmdClear");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(form_.IsLoaded());
+    EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+}
+
 TEST_F(SetupKeys, EnterOnCancelClosesWithoutWriting) {
     Open();
     SetFocus(Ctl(L"cmdCancel"));

@@ -137,6 +137,20 @@ TEST_F(SetupPaint, PaintsAgainWhereAnotherWindowCoveredIt) {
     EXPECT_EQ(TileMismatches(after, tile, RECT{0, 0, 300, 10}), 0);
 }
 
+TEST_F(SetupPaint, TileIsDecodedOnceWhenTheWindowIsCreated) {
+    Open(120);
+    const Picture& tile = form_.Image2().CurrentPicture();
+    ASSERT_FALSE(tile.IsEmpty());
+    EXPECT_EQ(tile.Width(), 107);
+    EXPECT_EQ(tile.Height(), 107);
+    const HBITMAP pixels = tile.Bitmap();
+    for (int i = 0; i < 3; ++i) {
+        RedrawWindow(form_.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    EXPECT_EQ(form_.Image2().CurrentPicture().Bitmap(), pixels);
+    EXPECT_FALSE(IsWindowVisible(form_.Image2().hwnd()));
+}
+
 TEST_F(SetupPaint, EraseDrawsNothingSoTheTilesDoNotFlicker) {
     Open(120);
     WindowDc screen(form_.hwnd());
