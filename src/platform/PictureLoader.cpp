@@ -253,6 +253,50 @@ Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
 
 // ---- raster pictures through WIC ---------------------------------------------------------------
 
+// An icon or cursor file whose images lie inside it, and whose bitmap images agree with their
+// directory entries: a decoder sizes its buffer from the entry and fills it from the image's own
+// header (a mismatch overran the heap in Wine's decoder).
+bool IconLooksSound(const std::vector<BYTE>& bytes) {
+    WORD reserved = 0, type = 0, count = 0;
+    if (!ReadAt(bytes, 0, reserved) || !ReadAt(bytes, 2, type) || !ReadAt(bytes, 4, count) || count == 0) {
+        return false;
+    }
+    for (WORD i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + static_cast<std::size_t>(i) * 16;
+        BYTE entryWidth = 0, entryHeight = 0;
+        DWORD size = 0, offset = 0;
+        if (!ReadAt(bytes, entry, entryWidth) || !ReadAt(bytes, entry + 1, entryHeight) ||
+            !ReadAt(bytes, entry + 8, size) || !ReadAt(bytes, entry + 12, offset) || offset > bytes.size() ||
+            size > bytes.size() - offset || size < 8) {
+            return false;
+        }
+        static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (std::memcmp(bytes.data() + offset, kPng, 8) == 0) {
+            continue; // a PNG image carries and checks its own size
+        }
+        BITMAPINFOHEADER h{};
+        if (!ReadAt(bytes, offset, h) || h.biSize < sizeof(h) || h.biSize > size || h.biPlanes != 1 ||
+            h.biCompression != BI_RGB) {
+            return false;
+        }
+        const LONG width = entryWidth ? entryWidth : 256;
+        const LONG height = entryHeight ? entryHeight : 256;
+        if (h.biWidth != width || h.biHeight != 2 * height) {
+            return false;
+        }
+        const unsigned bits = h.biBitCount;
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+            return false;
+        }
+        const unsigned long long colours = bits <= 8 ? (h.biClrUsed ? h.biClrUsed : 1ull << bits) : h.biClrUsed;
+        const unsigned long long stride = ((static_cast<unsigned long long>(width) * bits + 31) / 32) * 4;
+        if (h.biSize + colours * 4 + stride * static_cast<unsigned long long>(height) > size) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The frame that stands for the file: the first, or for an icon its largest image.
 ComPtr<IWICBitmapFrameDecode> ChooseFrame(IWICBitmapDecoder* decoder) {
     ComPtr<IWICBitmapFrameDecode> best;
@@ -401,6 +445,11 @@ Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions
     WORD type = 0, headerWords = 0;
     if (ReadAt(bytes, 0, type) && ReadAt(bytes, 2, headerWords) && (type == 1 || type == 2) && headerWords == 9) {
         return LoadPlainWmf(bytes, options.dpi);
+    }
+    WORD reserved = 1, iconType = 0;
+    if (ReadAt(bytes, 0, reserved) && ReadAt(bytes, 2, iconType) && reserved == 0 && (iconType == 1 || iconType == 2) &&
+        !IconLooksSound(bytes)) {
+        return BadPicture();
     }
     return LoadRaster(bytes, options);
 }

@@ -148,8 +148,17 @@ TEST_P(FuzzedFiles, AreEachAPictureOrAFailedLoad) {
 
     std::mt19937 random(20240611u + static_cast<unsigned>(std::char_traits<char>::length(seed.name)) * 7919u +
                         static_cast<unsigned>(seed.name[0]));
+    // For hunting by hand: VELMORANT_FUZZ_COUNT=N runs N mutations, and VELMORANT_FUZZ_TRACE=folder
+    // keeps each file there (as last.ext) before it is loaded, so that a crash leaves its cause.
+    wchar_t text[MAX_PATH] = {};
+    const int count =
+        GetEnvironmentVariableW(L"VELMORANT_FUZZ_COUNT", text, MAX_PATH) ? _wtoi(text) : kMutationsPerSeed;
+    std::wstring trace;
+    if (GetEnvironmentVariableW(L"VELMORANT_FUZZ_TRACE", text, MAX_PATH)) {
+        trace = std::wstring(text) + L"\\last" + seed.extension;
+    }
     std::vector<Bytes> mutations;
-    for (int i = 0; i < kMutationsPerSeed; ++i) {
+    for (int i = 0; i < count; ++i) {
         mutations.push_back(Mutate(original, random));
     }
 
@@ -159,6 +168,10 @@ TEST_P(FuzzedFiles, AreEachAPictureOrAFailedLoad) {
         pictures = 0;
         for (std::size_t i = 0; i < mutations.size(); ++i) {
             WriteBytes(path, mutations[i]);
+            if (!trace.empty()) {
+                WriteBytes(trace, mutations[i]);
+                std::fprintf(stderr, "mutation %u\n", static_cast<unsigned>(i));
+            }
             const PictureLoadOptions& options = i % 3 == 0 ? crop : (i % 3 == 1 ? scaled : PictureLoadOptions{});
             const auto t0 = std::chrono::steady_clock::now();
             auto result = LoadPicture(path, options);
@@ -183,11 +196,11 @@ TEST_P(FuzzedFiles, AreEachAPictureOrAFailedLoad) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
-    std::printf("%s: %d mutations twice, %d pictures, %lld ms, slowest load %lld ms\n", seed.name, kMutationsPerSeed,
-                pictures, static_cast<long long>(duration_cast<milliseconds>(elapsed).count()),
+    std::printf("%s: %d mutations twice, %d pictures, %lld ms, slowest load %lld ms\n", seed.name, count, pictures,
+                static_cast<long long>(duration_cast<milliseconds>(elapsed).count()),
                 static_cast<long long>(duration_cast<milliseconds>(slowest).count()));
     EXPECT_GT(pictures, 0) << "some mutations still decode";
-    EXPECT_LT(pictures, kMutationsPerSeed) << "some mutations break the file";
+    EXPECT_LT(pictures, count) << "some mutations break the file";
     EXPECT_LT(slowest, std::chrono::seconds(2)) << "no single file holds the loader up";
     EXPECT_LT(elapsed, std::chrono::seconds(45));
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);

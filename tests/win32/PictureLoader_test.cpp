@@ -494,6 +494,20 @@ TEST(PictureLoader, HeadersClaimingHugePicturesFailWhateverIsAsked) {
     }
 }
 
+TEST(PictureLoader, IconWhoseImageDisagreesWithItsEntryFails) {
+    // The image's own header claims far more rows than its directory entry (and the file) has.
+    TempDir dir;
+    Bytes icon = IconFile({{16, 16, Solid(0x00FF00)}, {8, 8, Solid(0xFF0000)}});
+    ASSERT_TRUE(LoadPicture(Write(dir, L"good.ico", icon)).has_value());
+    const std::int32_t rows = 0x20002000;
+    std::memcpy(icon.data() + 6 + 2 * 16 + 8, &rows, 4); // the first image's biHeight
+    EXPECT_FALSE(LoadPicture(Write(dir, L"bad.ico", icon)).has_value());
+    // An entry pointing past the end of the file.
+    Bytes cut = IconFile({{16, 16, Solid(0x00FF00)}});
+    cut.resize(cut.size() - 100);
+    EXPECT_FALSE(LoadPicture(Write(dir, L"cut.ico", cut)).has_value());
+}
+
 TEST(PictureLoader, MetafileWithMoreObjectsThanItsTableHoldsFails) {
     // GDI would create the brush, find no slot for it and lose it.
     TempDir dir;
