@@ -1,0 +1,118 @@
+"""Choosing a picture for a slot as a user does it: "/c", a slot button clicked, a file typed into
+the real file-open dialog and confirmed, OK; then "/s" shows that picture at its first tick."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import harness
+from harness import ScrTestCase, wait_exit, wait_for, xdotool
+from test_setup import BOTTOM_BUTTONS, FRAMES, IMAGE1, Dialog, is_pastel, slot_button
+
+GREEN = (32, 176, 64)
+PICTURE_SIZE = (160, 120)
+
+
+def make_bmp(path, size, colour):
+    subprocess.run(["convert", "-size", f"{size[0]}x{size[1]}", "xc:rgb({},{},{})".format(*colour),
+                    "BMP3:" + path], check=True)
+
+
+def window_geometry(window):
+    """(x, y, width, height) of an X window."""
+    out = xdotool("getwindowgeometry", "--shell", window).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+class SlotChoice(ScrTestCase):
+    def setUp(self):
+        super().setUp()
+        self.folder = tempfile.mkdtemp(prefix="velmorant-slots-")
+        self.picture = os.path.join(self.folder, "green.bmp")
+        make_bmp(self.picture, PICTURE_SIZE, GREEN)
+
+    def tearDown(self):
+        super().tearDown()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def click(self, point):
+        xdotool("mousemove", *point)
+        time.sleep(0.2)
+        xdotool("click", 1)
+        time.sleep(0.4)
+
+    def open_setup(self):
+        proc = self.start("/c")
+        dialog = Dialog(96)
+        corner = (dialog.x + 2, dialog.y + 2)
+        opened = wait_for(lambda: harness.find_windows("Lorrimane") and
+                          is_pastel(harness.screenshot().pixel(*corner)), 15)
+        self.assertTrue(opened, "the setup dialog did not open")
+        time.sleep(0.5)
+        return proc, dialog
+
+    def choose_in_file_dialog(self, windows_path):
+        found = wait_for(lambda: harness.find_windows("Open"), 10)
+        self.assertTrue(found, "the file-open dialog did not open")
+        time.sleep(0.8)
+        harness.save_screenshot("slots-file-dialog")
+        x, y, width, height = window_geometry(found[0])
+        # A first click on the dialog's own background, beside its buttons, so that it takes keys;
+        # the name field has the focus from the start.
+        self.click((x + 8, y + height - 8))
+        xdotool("type", "--delay", 30, windows_path)
+        time.sleep(0.3)
+        xdotool("key", "Return")
+        self.assertTrue(wait_for(lambda: not harness.find_windows("Open"), 10), "the file dialog stayed open")
+
+    def test_a_file_chosen_for_slot_7_is_stored_at_once_previewed_and_shown_by_the_saver(self):
+        proc, dialog = self.open_setup()
+        self.click(dialog.centre(slot_button(7), FRAMES["Frame1"]))
+        path = harness.windows_path(self.picture)
+        self.choose_in_file_dialog(path)
+
+        # Stored in the same click, before OK; the preview shows the green picture stretched.
+        self.assertEqual(harness.reg_query("PicturePath", "PictureSeven"), ("REG_SZ", path))
+        time.sleep(0.3)
+        shot = harness.screenshot()
+        harness.save_screenshot("slots-preview")
+        x0, y0, x1, y1 = dialog.rect(IMAGE1, FRAMES["Frame2"])
+        inside = (x0 + 2, y0 + 2, x1 - 2, y1 - 2)
+        self.assertEqual(shot.count(GREEN, inside), (inside[2] - inside[0]) * (inside[3] - inside[1]),
+                         "the preview is not filled with the picture")
+        self.assertIsNone(harness.reg_query("PicturePath", "PictureSix"))
+
+        self.click(dialog.centre(BOTTOM_BUTTONS["cmdOK"]))
+        self.assertEqual(wait_exit(proc, 10), 0)
+        self.assertEqual(harness.reg_query("ImageSpeed", "Speed"), ("REG_SZ", "500"))
+
+        # The saver: slot 7 is the first filled slot, so the first tick (500 ms) puts it up,
+        # centred at its natural size.
+        saver = self.start("/s")
+        left = (harness.SCREEN_SIZE[0] - PICTURE_SIZE[0]) // 2
+        top = (harness.SCREEN_SIZE[1] - PICTURE_SIZE[1]) // 2
+        expected = (left, top, left + PICTURE_SIZE[0], top + PICTURE_SIZE[1])
+        shown = wait_for(lambda: harness.screenshot().bounding_box(GREEN) == expected, 10, 0.2)
+        harness.save_screenshot("slots-saver")
+        self.assertTrue(shown, f"the saver did not show the picture at {expected}: "
+                               f"{harness.screenshot().bounding_box(GREEN)}")
+        xdotool("key", "space")
+        self.assertEqual(wait_exit(saver, 10), 0)
+
+    def test_cancelling_the_file_dialog_stores_nothing(self):
+        proc, dialog = self.open_setup()
+        self.click(dialog.centre(slot_button(3), FRAMES["Frame1"]))
+        found = wait_for(lambda: harness.find_windows("Open"), 10)
+        self.assertTrue(found, "the file-open dialog did not open")
+        time.sleep(0.8)
+        x, y, width, height = window_geometry(found[0])
+        self.click((x + 8, y + height - 8))
+        xdotool("key", "Escape")
+        self.assertTrue(wait_for(lambda: not harness.find_windows("Open"), 10), "Esc did not cancel the dialog")
+        self.assertIsNone(harness.reg_query("PicturePath", "PictureThree"))
+        self.assertIsNone(proc.poll(), "the setup dialog closed with the file dialog")
+        self.click(dialog.centre(BOTTOM_BUTTONS["cmdCancel"]))
+        self.assertEqual(wait_exit(proc, 10), 0)
+        self.assertIsNone(harness.reg_query("PicturePath", "PictureThree"))
