@@ -127,6 +127,24 @@ bool CreatesObject(WORD function) {
     }
 }
 
+// How many object-table indices a record starts its parameters with.
+unsigned ObjectIndexParameters(WORD function) {
+    switch (function) {
+    case 0x012D: // META_SELECTOBJECT
+    case 0x01F0: // META_DELETEOBJECT
+    case 0x0234: // META_SELECTPALETTE
+    case 0x012C: // META_SELECTCLIPREGION
+    case 0x012A: // META_INVERTREGION
+    case 0x012B: // META_PAINTREGION
+        return 1;
+    case 0x0228: // META_FILLREGION: region, brush
+    case 0x0429: // META_FRAMEREGION: region, brush, ...
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 // A plain metafile body that GDI can be trusted with: header fields and record sizes consistent
 // with the bytes there are. Returns the window extent it sets, if any.
 bool CheckWindowsMetafile(const BYTE* data, std::size_t size, SIZE& windowExt, bool& hasWindowExt) {
@@ -157,6 +175,18 @@ bool CheckWindowsMetafile(const BYTE* data, std::size_t size, SIZE& windowExt, b
         }
         if (CreatesObject(function) && ++liveObjects > header.mtNoObjects) {
             return false;
+        }
+        // GDI looks an object index up in the table without a bounds check.
+        const unsigned indices = ObjectIndexParameters(function);
+        if (indices > words - 3) {
+            return false;
+        }
+        for (unsigned k = 0; k < indices; ++k) {
+            WORD index = 0;
+            std::memcpy(&index, data + offset + 6 + 2 * k, 2);
+            if (index >= header.mtNoObjects) {
+                return false;
+            }
         }
         if (function == 0x01F0 && liveObjects > 0) { // META_DELETEOBJECT
             --liveObjects;
@@ -198,9 +228,14 @@ Expected<Picture> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
     if (!CheckWindowsMetafile(bytes.data() + sizeof(h), bytes.size() - sizeof(h), ext, hasExt)) {
         return BadPicture();
     }
-    return MetafileFromWmf(bytes.data() + sizeof(h), bytes.size() - sizeof(h), MulDiv(unitsWide, dpi, h.inch),
-                           MulDiv(unitsHigh, dpi, h.inch), MulDiv(unitsWide, 2540, h.inch),
-                           MulDiv(unitsHigh, 2540, h.inch));
+    const int widthPx = MulDiv(unitsWide, dpi, h.inch);
+    const int heightPx = MulDiv(unitsHigh, dpi, h.inch);
+    // Smaller than a pixel at this density (a header claiming thousands of units per inch).
+    if (widthPx <= 0 || heightPx <= 0) {
+        return BadPicture();
+    }
+    return MetafileFromWmf(bytes.data() + sizeof(h), bytes.size() - sizeof(h), widthPx, heightPx,
+                           MulDiv(unitsWide, 2540, h.inch), MulDiv(unitsHigh, 2540, h.inch));
 }
 
 // A plain metafile carries no physical size: its window extent is taken as pixels.

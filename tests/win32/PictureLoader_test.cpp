@@ -508,6 +508,34 @@ TEST(PictureLoader, IconWhoseImageDisagreesWithItsEntryFails) {
     EXPECT_FALSE(LoadPicture(Write(dir, L"cut.ico", cut)).has_value());
 }
 
+TEST(PictureLoader, MetafileSelectingAnObjectOutsideItsTableFails) {
+    TempDir dir;
+    Bytes wmf = PlainWmf(40, 30, 0x00FF00);
+    // Find the first META_SELECTOBJECT and point it far past the two-entry table.
+    std::size_t offset = 18;
+    for (;;) {
+        ASSERT_LT(offset + 8, wmf.size());
+        DWORD words = 0;
+        WORD function = 0;
+        std::memcpy(&words, wmf.data() + offset, 4);
+        std::memcpy(&function, wmf.data() + offset + 4, 2);
+        if (function == 0x012D) {
+            break;
+        }
+        offset += words * 2;
+    }
+    const WORD index = 0xA300;
+    std::memcpy(wmf.data() + offset + 6, &index, 2);
+    EXPECT_FALSE(LoadPicture(Write(dir, L"select.wmf", wmf)).has_value());
+}
+
+TEST(PictureLoader, PlaceableMetafileSmallerThanAPixelFails) {
+    // 300 x 200 units at 60000 units per inch: a fraction of a pixel at 96 DPI.
+    TempDir dir;
+    EXPECT_FALSE(LoadPicture(Write(dir, L"tiny.wmf", PlaceableWmf(300, 200, 60000, 0x336699))).has_value());
+    EXPECT_TRUE(LoadPicture(Write(dir, L"small.wmf", PlaceableWmf(300, 200, 3000, 0x336699))).has_value());
+}
+
 TEST(PictureLoader, MetafileWithMoreObjectsThanItsTableHoldsFails) {
     // GDI would create the brush, find no slot for it and lose it.
     TempDir dir;
