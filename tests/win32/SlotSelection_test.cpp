@@ -2,6 +2,7 @@
 // from a second thread), the real registry, and the saver reading what they wrote.
 
 #include "FileDialogDriver.h"
+#include "PictureFixtures.h"
 #include "Win32TestSupport.h"
 
 #include "platform/ErrorReport.h"
@@ -10,6 +11,8 @@
 #include "setup/frmSetup.h"
 
 #include <gtest/gtest.h>
+
+#include <wincodec.h>
 
 #include <optional>
 
@@ -150,8 +153,14 @@ TEST_F(SlotSelection, Button7OnAnEmptyStoreChoosesABitmapShowsItMarksItAndStores
     EXPECT_EQ(StoredSlots(), std::vector<int>{7});
     EXPECT_EQ(BoldSlots(), std::vector<int>{7});
     EXPECT_EQ(form_.sChosenPath(7), blue_);
-    // The 300 x 500 picture stretched over the whole square, inside the border.
+    // The 300 x 500 picture stretched over the whole square, inside the border, scaled once to
+    // exactly the preview's client size at the window's density.
     ExpectPreviewAll(kBlue);
+    RECT client{};
+    GetClientRect(form_.Image1().hwnd(), &client);
+    EXPECT_EQ(client.right, MulDiv(2052, 120, 1440) - 2);
+    EXPECT_EQ(form_.Image1().CurrentPicture().Width(), client.right);
+    EXPECT_EQ(form_.Image1().CurrentPicture().Height(), client.bottom);
     HWND image = form_.Image1().hwnd();
     RECT outer{};
     GetWindowRect(image, &outer);
@@ -221,6 +230,50 @@ TEST_F(SlotSelection, AFileThatIsNoPictureLeavesAnEmptyPreviewEmpty) {
     EXPECT_EQ(Stored(4).text, notAPicture_);
     EXPECT_EQ(Preview().rgb, empty.rgb);
 }
+
+struct TypeCase {
+    const char* name;
+    const wchar_t* file;
+    std::function<Bytes()> make;
+    int tolerance; // per channel: JPEG is lossy
+};
+
+class SlotSelectionTypes : public SlotSelection, public ::testing::WithParamInterface<TypeCase> {};
+
+// Every type the filter offers fills the preview.
+TEST_P(SlotSelectionTypes, FillsThePreview) {
+    const auto file = dir_ / GetParam().file;
+    WriteBytes(file, GetParam().make());
+    Open();
+    Click(6, ChooseFile(file.wstring()));
+    EXPECT_EQ(Stored(6).text, file.wstring());
+    const Pixels p = Preview();
+    const int tolerance = GetParam().tolerance;
+    const auto isBlue = [tolerance](std::uint32_t v) {
+        const int r = static_cast<int>((v >> 16) & 0xFF), g = static_cast<int>((v >> 8) & 0xFF),
+                  b = static_cast<int>(v & 0xFF);
+        return r <= tolerance && g <= tolerance && b >= 255 - tolerance;
+    };
+    const auto filled = std::count_if(p.rgb.begin(), p.rgb.end(), isBlue);
+    // A metafile's rectangle may stop a pixel or two short of the right and bottom edges.
+    EXPECT_GE(filled, static_cast<long>(p.width - 2) * (p.height - 2)) << "of " << p.width * p.height;
+    EXPECT_TRUE(isBlue(p.at(0, 0)));
+    EXPECT_TRUE(isBlue(p.at(p.width / 2, p.height / 2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlotSelection, SlotSelectionTypes,
+    ::testing::Values(
+        TypeCase{"Bmp", L"p.bmp", [] { return EncodeWithWic(GUID_ContainerFormatBmp, 50, 30, Solid(kBlue)); }, 0},
+        TypeCase{"Gif", L"p.gif", [] { return EncodeWithWic(GUID_ContainerFormatGif, 50, 30, Solid(kBlue)); }, 0},
+        TypeCase{"Ico", L"p.ico",
+                 [] {
+                     return IconFile({IconImage{32, 32, Solid(kBlue)}});
+                 },
+                 0},
+        TypeCase{"Jpg", L"p.jpg", [] { return EncodeWithWic(GUID_ContainerFormatJpeg, 50, 30, Solid(kBlue)); }, 24},
+        TypeCase{"Wmf", L"p.wmf", [] { return PlaceableWmf(500, 300, 1440, kBlue); }, 0}),
+    [](const ::testing::TestParamInfo<TypeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SlotSelection, Slot3ThenSlot9LeavesNinesPictureAndCancellingThreeKeepsIt) {
     Open();
