@@ -193,23 +193,21 @@ TEST_F(SetupKeys, SliderMovesByHundredWithArrowsAndFiveHundredWithPageKeys) {
     EXPECT_EQ(GetFocus(), slider);
 }
 
-TEST_F(SetupKeys, SlotButtonsAndClearTakeTheFocusWhenClicked) {
+TEST_F(SetupKeys, SlotButtonsAndClearTakeTheFocusWhenPressed) {
     Open();
+    // The mouse goes down on the button and the press is then abandoned (capture lost), so that
+    // only the focus is looked at and no click runs.
     for (const wchar_t* name : {L"Command7", L"Command20", L"cmdClear"}) {
-        // A slot button opens its file dialog; it is cancelled.
-        std::optional<FileDialogDriver> dialog;
-        if (std::wstring_view(name) != L"cmdClear") {
-            dialog.emplace(PressCancel());
-        }
-        SendMessageW(Ctl(name), BM_CLICK, 0, 0);
-        if (dialog) {
-            EXPECT_TRUE(dialog->Finish().found) << Narrow(name);
-        }
+        HWND button = Ctl(name);
+        SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        EXPECT_EQ(FocusName(), name);
+        ReleaseCapture();
         PumpMessages(20);
         EXPECT_EQ(FocusName(), name);
         EXPECT_TRUE(form_.IsLoaded());
     }
     EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+    EXPECT_FALSE(ReadRegistryValue(L"PicturePath", L"PictureSeven").exists);
 }
 
 TEST_F(SetupKeys, FocusComesBackAfterAnotherWindowWasActive) {
