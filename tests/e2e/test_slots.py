@@ -90,12 +90,17 @@ class SlotChoice(ScrTestCase):
 
         # The saver: slot 7 is the first filled slot, so the first tick (500 ms) puts it up,
         # centred at its natural size.
+        # The saver parks the pointer at (0, 0); from there that is no movement that ends it.
+        xdotool("mousemove", 0, 0)
+        time.sleep(0.2)
         saver = self.start("/s")
         left = (harness.SCREEN_SIZE[0] - PICTURE_SIZE[0]) // 2
         top = (harness.SCREEN_SIZE[1] - PICTURE_SIZE[1]) // 2
         expected = (left, top, left + PICTURE_SIZE[0], top + PICTURE_SIZE[1])
-        shown = wait_for(lambda: harness.screenshot().bounding_box(GREEN) == expected, 10, 0.2)
+        shown = wait_for(lambda: saver.poll() is not None or harness.screenshot().bounding_box(GREEN) == expected,
+                         15, 0.2)
         harness.save_screenshot("slots-saver")
+        self.assertIsNone(saver.poll(), "the saver ended by itself")
         self.assertTrue(shown, f"the saver did not show the picture at {expected}: "
                                f"{harness.screenshot().bounding_box(GREEN)}")
         xdotool("key", "space")
@@ -116,3 +121,16 @@ class SlotChoice(ScrTestCase):
         self.click(dialog.centre(BOTTOM_BUTTONS["cmdCancel"]))
         self.assertEqual(wait_exit(proc, 10), 0)
         self.assertIsNone(harness.reg_query("PicturePath", "PictureThree"))
+
+    def test_clear_empties_every_slot_and_cancel_keeps_it(self):
+        harness.reg_set("PicturePath", "PictureTwo", harness.windows_path(self.picture))
+        proc, dialog = self.open_setup()
+        self.click(dialog.centre(slot_button(7), FRAMES["Frame1"]))
+        self.choose_in_file_dialog(harness.windows_path(self.picture))
+        self.click(dialog.centre(BOTTOM_BUTTONS["cmdClear"]))
+        time.sleep(0.3)
+        self.click(dialog.centre(BOTTOM_BUTTONS["cmdCancel"]))
+        self.assertEqual(wait_exit(proc, 10), 0)
+        for key in ("PictureOne", "PictureTwo", "PictureSeven", "PictureTwelve", "PictureTwenty"):
+            self.assertEqual(harness.reg_query("PicturePath", key), ("REG_SZ", ""), key)
+        self.assertIsNone(harness.reg_query("ImageSpeed", "Speed"))
