@@ -12,4 +12,11 @@ cmake --build --preset mingw-i686
 export VELMORANT_KEEP_PREFIX=1
 source scripts/wine-session.sh
 trap velmorant_end_session EXIT
-wine build/mingw-i686/src/velmorant.scr "${@:-/s}"
+args=("${@:-/s}")
+if [[ " ${args[*]} " == *"/s"* ]]; then
+    # The saver parks the pointer at the screen's corner while it loads; under Wine that move
+    # reaches the X pointer only once the window has the focus, so the pointer is put there first,
+    # as it would be on Windows (otherwise the first picture's park counts as a jump and ends it).
+    xdotool mousemove 0 0 2>/dev/null || true
+fi
+wine build/mingw-i686/src/velmorant.scr "${args[@]}"
