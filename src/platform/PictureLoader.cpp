@@ -288,6 +288,83 @@ Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
 
 // ---- raster pictures through WIC ---------------------------------------------------------------
 
+// A GIF whose blocks all lie inside the file, in the order the format allows, with at least one
+// image (a file cut off at its end is forgiven, as every viewer does). Wine's decoder reads the whole file up front and loses memory on every
+// way out of that read that is not a clean end; only files that read cleanly are given to it.
+bool GifLooksSound(const std::vector<BYTE>& bytes) {
+    const std::size_t size = bytes.size();
+    if (size < 13 || (std::memcmp(bytes.data(), "GIF87a", 6) != 0 && std::memcmp(bytes.data(), "GIF89a", 6) != 0)) {
+        return false;
+    }
+    auto colourTable = [](BYTE packed) -> std::size_t { return (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u; };
+    // Sub-blocks from offset up to and including their zero terminator; false when the file ends
+    // first (offset then stands at the end).
+    auto skipSubBlocks = [&](std::size_t& offset, unsigned& blocks) {
+        blocks = 0;
+        while (offset < size) {
+            const BYTE length = bytes[offset++];
+            if (length == 0) {
+                return true;
+            }
+            if (length > size - offset) {
+                offset = size;
+                return false;
+            }
+            offset += length;
+            ++blocks;
+        }
+        return false;
+    };
+    std::size_t offset = 13 + colourTable(bytes[10]);
+    unsigned images = 0;
+    while (offset < size) {
+        const BYTE introducer = bytes[offset++];
+        if (introducer == 0x3B) {
+            return images > 0;
+        }
+        unsigned blocks = 0;
+        if (introducer == 0x21) {
+            if (offset >= size) {
+                return false;
+            }
+            ++offset; // the label
+            if (!skipSubBlocks(offset, blocks)) {
+                return images > 0; // cut off after a whole image
+            }
+        } else if (introducer == 0x2C) {
+            if (size - offset < 9) {
+                return false;
+            }
+            WORD width = 0, height = 0;
+            std::memcpy(&width, bytes.data() + offset + 4, 2);
+            std::memcpy(&height, bytes.data() + offset + 6, 2);
+            const std::size_t table = colourTable(bytes[offset + 8]);
+            offset += 9;
+            if (width == 0 || height == 0 || table > size - offset) {
+                return false;
+            }
+            offset += table;
+            if (offset >= size) {
+                return false;
+            }
+            const BYTE codeSize = bytes[offset++];
+            if (codeSize < 2 || codeSize > 8) {
+                return false;
+            }
+            if (!skipSubBlocks(offset, blocks)) {
+                return blocks > 0 || images > 0; // a download cut off inside the image: its top shows
+            }
+            if (blocks == 0) {
+                return false;
+            }
+            ++images;
+        } else {
+            return false;
+        }
+    }
+    return images > 0; // the trailer cut off: what was read shows
+}
+
 // An icon or cursor file whose images lie inside it, and whose bitmap images agree with their
 // directory entries: a decoder sizes its buffer from the entry and fills it from the image's own
 // header (a mismatch overran the heap in Wine's decoder).
@@ -484,6 +561,9 @@ Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions
     WORD reserved = 1, iconType = 0;
     if (ReadAt(bytes, 0, reserved) && ReadAt(bytes, 2, iconType) && reserved == 0 && (iconType == 1 || iconType == 2) &&
         !IconLooksSound(bytes)) {
+        return BadPicture();
+    }
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0 && !GifLooksSound(bytes)) {
         return BadPicture();
     }
     return LoadRaster(bytes, options);

@@ -552,6 +552,35 @@ TEST(PictureLoader, MetafileWithMoreObjectsThanItsTableHoldsFails) {
     EXPECT_EQ(MeasureProcessResources().gdiObjects, before.gdiObjects);
 }
 
+TEST(PictureLoader, GifBlocksMustBeWellFormedButTheFileMayBeCutShort) {
+    TempDir dir;
+    const Bytes gif = EncodeWithWic(GUID_ContainerFormatGif, 16, 8, Solid(0xFF0000));
+    ASSERT_EQ(gif.back(), 0x3B);
+    auto noTrailer = LoadPicture(Write(dir, L"notrailer.gif", Truncated(gif, gif.size() - 1)));
+    ASSERT_TRUE(noTrailer.has_value());
+    EXPECT_EQ(noTrailer->Width(), 16);
+    // Junk where a block should start, a code size the format does not have, or the file cut
+    // before any image data.
+    Bytes junk = gif;
+    junk.back() = 0x77;
+    EXPECT_FALSE(LoadPicture(Write(dir, L"junk.gif", junk)).has_value());
+    // Past the colour table and any extensions to the image descriptor; its code size follows.
+    std::size_t at = 13 + ((gif[10] & 0x80) ? 3 * (2u << (gif[10] & 7)) : 0);
+    while (gif[at] == 0x21) {
+        at += 2;
+        while (gif[at] != 0) {
+            at += gif[at] + 1u;
+        }
+        ++at;
+    }
+    ASSERT_EQ(gif[at], 0x2C);
+    const std::size_t codeSizeAt = at + 10 + ((gif[at + 9] & 0x80) ? 3 * (2u << (gif[at + 9] & 7)) : 0);
+    Bytes badCode = gif;
+    badCode[codeSizeAt] = 0;
+    EXPECT_FALSE(LoadPicture(Write(dir, L"code.gif", badCode)).has_value());
+    EXPECT_FALSE(LoadPicture(Write(dir, L"early.gif", Truncated(gif, codeSizeAt + 1))).has_value());
+}
+
 TEST(PictureLoader, RepeatedLoadsOfEveryKindLeaveNothingBehind) {
     TempDir dir;
     const std::vector<std::wstring> files = {
