@@ -60,6 +60,30 @@ void Pump() {
     }
 }
 
+// The saver ends on a mouse movement, and parking the cursor at (0, 0) is one unless the pointer
+// is there already; Wine moves the X pointer only for a foreground window, so one is shown here.
+void ParkPointerAtOrigin() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Velmorant.Bench.Park";
+    RegisterClassW(&wc);
+    UniqueHwnd park(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0,
+                                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                    wc.hInstance, nullptr));
+    ShowWindow(park.get(), SW_SHOW);
+    SetForegroundWindow(park.get());
+    for (int i = 0; i < 20; ++i) {
+        Pump();
+        Sleep(10);
+    }
+    SetCursorPos(0, 0);
+    for (int i = 0; i < 20; ++i) {
+        Pump();
+        Sleep(10);
+    }
+}
+
 // A JPEG of a colour gradient, written in strips so that no full-size buffer is needed.
 bool WriteTestJpeg(const std::wstring& path, UINT width, UINT height) {
     ComPtr<IWICImagingFactory> factory;
@@ -130,6 +154,7 @@ Figures Measure(const std::wstring& file, int iterations) {
     for (const PictureSlot& slot : kPictureSlots) {
         (void)store.SaveSetting(kApplication, kPicturePathSection, slot.key, file);
     }
+    ParkPointerAtOrigin();
     frmScreenSaver saver(store);
     Figures f;
     if (!saver.Show()) {
@@ -153,6 +178,10 @@ Figures Measure(const std::wstring& file, int iterations) {
         (void)GetPixel(screen, 0, 0); // a round trip to the display: the picture is out there
         const double t3 = Now();
         Pump();
+        if (!saver.IsLoaded()) {
+            std::printf("the saver ended during the run (a key press or the pointer moved)\n");
+            return Figures{};
+        }
         if (i >= 0) {
             decodes.push_back(t1 - t0);
             ticks.push_back(t3 - t2);
