@@ -8,6 +8,11 @@ Picture Picture::FromBitmap(UniqueBitmap bitmap, int width, int height, RECT par
     p.width_ = width;
     p.height_ = height;
     p.part_ = part;
+    BITMAP info{};
+    if (p.bitmap_ && GetObjectW(p.bitmap_.get(), sizeof(info), &info)) {
+        p.pixelsWide_ = info.bmWidth;
+        p.pixelsHigh_ = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    }
     return p;
 }
 
@@ -35,8 +40,13 @@ void Picture::Draw(HDC dc, const RECT& dest) const {
     const int y0 = dest.top + MulDiv(part_.top, destH, height_);
     const int x1 = dest.left + MulDiv(part_.right, destW, width_);
     const int y1 = dest.top + MulDiv(part_.bottom, destH, height_);
-    const int partW = part_.right - part_.left;
-    const int partH = part_.bottom - part_.top;
+    // The pixels may hold the part at another scale than the natural one (a picture loaded
+    // scaled to a size): the whole bitmap is the source, whatever its size.
+    const int partW = pixelsWide_;
+    const int partH = pixelsHigh_;
+    if (partW <= 0 || partH <= 0) {
+        return;
+    }
 
     UniqueMemoryDc source(CreateCompatibleDC(dc));
     if (!source) {

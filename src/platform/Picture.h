@@ -14,7 +14,7 @@ public:
     Picture(Picture&&) noexcept = default;
     Picture& operator=(Picture&&) noexcept = default;
 
-    // Pixels covering `part` of a picture whose natural size is width x height.
+    // Pixels covering `part` of a picture whose natural size is width x height, at any scale.
     static Picture FromBitmap(UniqueBitmap bitmap, int width, int height, RECT part);
     static Picture FromMetafile(UniqueEnhMetaFile metafile, int width, int height);
 
@@ -36,6 +36,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     RECT part_{};
+    int pixelsWide_ = 0;
+    int pixelsHigh_ = 0;
 };
 
 } // namespace velmorant

@@ -1,0 +1,93 @@
+// Drawing a loaded picture: the pixels the loader kept land where the whole picture is drawn,
+// whether they hold all of it at its natural size, a part of it, or all of it scaled.
+
+#include "Win32TestSupport.h"
+#include "platform/PictureLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace velmorant {
+namespace {
+
+using namespace velmorant::testing;
+
+// A 24-bit BMP whose left half is red and right half blue.
+void WriteHalves(const std::filesystem::path& file, int width, int height) {
+    WriteSolidBmp(file, width, height, 0xFF0000);
+    // Blue for the right half: patch each row's pixels in place.
+    std::FILE* f = _wfopen(file.c_str(), L"r+b");
+    ASSERT_NE(f, nullptr);
+    const int rowBytes = (width * 3 + 3) & ~3;
+    for (int y = 0; y < height; ++y) {
+        for (int x = width / 2; x < width; ++x) {
+            std::fseek(f, 54 + y * rowBytes + x * 3, SEEK_SET);
+            const unsigned char blue[3] = {0xFF, 0, 0};
+            std::fwrite(blue, 1, 3, f);
+        }
+    }
+    std::fclose(f);
+}
+
+struct Canvas {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    void* bits = nullptr;
+    int width, height;
+    Canvas(int w, int h) : width(w), height(h) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+        bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    std::uint32_t at(int x, int y) const {
+        GdiFlush();
+        return static_cast<const std::uint32_t*>(bits)[y * width + x] & 0xFFFFFF;
+    }
+};
+
+TEST(Picture, ScaledPixelsDrawnAtTheirSizeCopyOneToOne) {
+    TempDir dir;
+    WriteHalves(dir / L"halves.bmp", 200, 100);
+    PictureLoadOptions options;
+    options.scaledTo = SIZE{40, 20};
+    auto picture = LoadPicture((dir / L"halves.bmp").wstring(), options);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->Width(), 200) << "the natural size stays the file's";
+
+    Canvas canvas(40, 20);
+    picture->Draw(canvas.dc, RECT{0, 0, 40, 20});
+    EXPECT_EQ(canvas.at(2, 10), 0xFF0000u);
+    EXPECT_EQ(canvas.at(37, 10), 0x0000FFu);
+    EXPECT_EQ(canvas.at(39, 19), 0x0000FFu) << "the whole square is covered, to its last pixel";
+    EXPECT_EQ(canvas.at(0, 0), 0xFF0000u);
+}
+
+TEST(Picture, KeptPartLandsWhereItBelongsInTheWholePicture) {
+    TempDir dir;
+    WriteHalves(dir / L"halves.bmp", 200, 100);
+    PictureLoadOptions options;
+    // Keep only the right half's middle: columns 120..180, rows 20..80.
+    options.keepOnly = [](int, int) { return RECT{120, 20, 180, 80}; };
+    auto picture = LoadPicture((dir / L"halves.bmp").wstring(), options);
+    ASSERT_TRUE(picture.has_value());
+
+    Canvas canvas(200, 100);
+    picture->Draw(canvas.dc, RECT{0, 0, 200, 100});
+    EXPECT_EQ(canvas.at(150, 50), 0x0000FFu);
+    EXPECT_EQ(canvas.at(120, 20), 0x0000FFu);
+    EXPECT_EQ(canvas.at(179, 79), 0x0000FFu);
+    EXPECT_EQ(canvas.at(119, 50), 0xFFFFFFu) << "outside the kept part nothing is drawn";
+    EXPECT_EQ(canvas.at(180, 50), 0xFFFFFFu);
+    EXPECT_EQ(canvas.at(50, 50), 0xFFFFFFu);
+}
+
+} // namespace
+} // namespace velmorant
