@@ -544,7 +544,13 @@ Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions
     if (!read) {
         return read.error();
     }
-    const std::vector<BYTE>& bytes = *read;
+    return DecodePicture(*read, options);
+}
+
+Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoadOptions& options) {
+    if (bytes.empty()) {
+        return BadPicture();
+    }
     DWORD first = 0;
     ReadAt(bytes, 0, first);
     if (first == kPlaceableKey) {

@@ -7,9 +7,12 @@
 #include "platform/Failure.h"
 #include "platform/Picture.h"
 
+#include <windows.h>
+
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmorant {
 
@@ -24,6 +27,9 @@ struct PictureLoadOptions {
 };
 
 Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options = {});
+
+// The same decoding for a picture file's bytes already in memory (a resource of the program).
+Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoadOptions& options = {});
 
 // The largest file the loader reads; bigger ones fail at once.
 inline constexpr unsigned long long kMaxPictureFileBytes = 256ull * 1024 * 1024;

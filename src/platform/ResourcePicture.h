@@ -1,6 +1,7 @@
 #pragma once
-// A picture built into the program: an RCDATA resource holding a raster file (JPEG, PNG, BMP ...),
-// decoded through WIC from the module's own memory. The calling thread must have COM started.
+// A picture built into the program: an RCDATA resource holding a picture file (JPEG, PNG, BMP ...),
+// decoded by the picture loader from the module's own memory. The calling thread must have COM
+// started.
 
 #include "platform/Failure.h"
 #include "platform/Picture.h"
