@@ -11,21 +11,9 @@ namespace {
 
 using namespace velmorant::testing;
 
-// A 24-bit BMP whose left half is red and right half blue.
+// A BMP whose left half is red and right half blue.
 void WriteHalves(const std::filesystem::path& file, int width, int height) {
-    WriteSolidBmp(file, width, height, 0xFF0000);
-    // Blue for the right half: patch each row's pixels in place.
-    std::FILE* f = _wfopen(file.c_str(), L"r+b");
-    ASSERT_NE(f, nullptr);
-    const int rowBytes = (width * 3 + 3) & ~3;
-    for (int y = 0; y < height; ++y) {
-        for (int x = width / 2; x < width; ++x) {
-            std::fseek(f, 54 + y * rowBytes + x * 3, SEEK_SET);
-            const unsigned char blue[3] = {0xFF, 0, 0};
-            std::fwrite(blue, 1, 3, f);
-        }
-    }
-    std::fclose(f);
+    WriteTwoColourBmp(file, width, height, 0xFF0000, 0x0000FF);
 }
 
 struct Canvas {

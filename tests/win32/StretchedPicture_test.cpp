@@ -14,36 +14,6 @@
 namespace velmorant::testing {
 namespace {
 
-// A 24-bit BMP whose left half is one colour and right half another.
-void WriteTwoColourBmp(const std::filesystem::path& file, int width, int height, std::uint32_t left,
-                       std::uint32_t right) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER fh{};
-    BITMAPINFOHEADER ih{};
-    ih.biSize = sizeof(ih);
-    ih.biWidth = width;
-    ih.biHeight = height;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    ih.biSizeImage = static_cast<DWORD>(rowBytes * height);
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(ih);
-    fh.bfSize = fh.bfOffBits + ih.biSizeImage;
-    std::vector<BYTE> row(static_cast<std::size_t>(rowBytes), 0);
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t rgb = x < width / 2 ? left : right;
-        row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<BYTE>(rgb & 0xFF);
-        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<BYTE>((rgb >> 8) & 0xFF);
-        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<BYTE>((rgb >> 16) & 0xFF);
-    }
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
-    out.write(reinterpret_cast<const char*>(&ih), sizeof(ih));
-    for (int y = 0; y < height; ++y) {
-        out.write(reinterpret_cast<const char*>(row.data()), rowBytes);
-    }
-}
-
 // The picture drawn onto a grey surface of the given size, read back.
 std::vector<std::uint32_t> Drawn(const Picture& picture, int width, int height) {
     BITMAPINFO bmi{};

@@ -95,6 +95,11 @@ TempDir::~TempDir() {
 }
 
 void WriteSolidBmp(const std::filesystem::path& file, int width, int height, std::uint32_t rgb) {
+    WriteTwoColourBmp(file, width, height, rgb, rgb);
+}
+
+void WriteTwoColourBmp(const std::filesystem::path& file, int width, int height, std::uint32_t left,
+                       std::uint32_t right) {
     const int rowBytes = (width * 3 + 3) & ~3;
     BITMAPFILEHEADER fh{};
     BITMAPINFOHEADER ih{};
@@ -109,6 +114,7 @@ void WriteSolidBmp(const std::filesystem::path& file, int width, int height, std
     fh.bfSize = fh.bfOffBits + ih.biSizeImage;
     std::vector<BYTE> row(static_cast<std::size_t>(rowBytes), 0);
     for (int x = 0; x < width; ++x) {
+        const std::uint32_t rgb = x < width / 2 ? left : right;
         row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<BYTE>(rgb & 0xFF);
         row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<BYTE>((rgb >> 8) & 0xFF);
         row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<BYTE>((rgb >> 16) & 0xFF);

@@ -58,6 +58,9 @@ private:
 
 // A 24-bit bottom-up BMP of one colour (0xRRGGBB).
 void WriteSolidBmp(const std::filesystem::path& file, int width, int height, std::uint32_t rgb);
+// Left half one colour, right half another.
+void WriteTwoColourBmp(const std::filesystem::path& file, int width, int height, std::uint32_t left,
+                       std::uint32_t right);
 void WriteTextFile(const std::filesystem::path& file, const std::string& text);
 
 // Pixels of a screen rectangle, 0xRRGGBB, row by row.
