@@ -8,7 +8,7 @@
 
 namespace velmorant {
 
-class PictureBox final : public Window {
+class PictureBox final : public PaintedWindow {
 public:
     [[nodiscard]] bool Create(HWND parent, int id);
 
@@ -22,7 +22,7 @@ public:
     void SetVisible(bool visible);
     bool Visible() const;
 
-    void Paint(HDC dc) const;
+    void Paint(HDC dc) const override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

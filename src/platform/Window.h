@@ -36,6 +36,17 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// A window that draws everything it shows in Paint(HDC): WM_PAINT paints through BeginPaint,
+// WM_PRINTCLIENT into the DC it brings, and there is no separate erase, so nothing flickers.
+// Subclasses hand the messages they do not handle on to PaintedWindow::HandleMessage.
+class PaintedWindow : public Window {
+public:
+    virtual void Paint(HDC dc) const = 0;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
 HINSTANCE ModuleInstance();
 
 } // namespace velmorant

@@ -50,16 +50,6 @@ void FrameControl::Paint(HDC dc) const {
 
 LRESULT FrameControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        PaintDc dc(hwnd());
-        Paint(dc.get());
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam)) {
@@ -89,7 +79,7 @@ LRESULT FrameControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         return DefaultHandling(message, wParam, lParam);
     default:
-        return DefaultHandling(message, wParam, lParam);
+        return PaintedWindow::HandleMessage(message, wParam, lParam);
     }
 }
 

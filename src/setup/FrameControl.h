@@ -10,12 +10,12 @@
 
 namespace velmorant {
 
-class FrameControl final : public Window {
+class FrameControl final : public PaintedWindow {
 public:
     [[nodiscard]] bool Create(HWND parent, int id, const std::wstring& caption, const RECT& place);
     static constexpr const wchar_t* kClassName = L"Velmorant.Frame";
 
-    void Paint(HDC dc) const;
+    void Paint(HDC dc) const override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -43,20 +43,10 @@ void ImageControl::Paint(HDC dc) const {
 
 LRESULT ImageControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        PaintDc dc(hwnd());
-        Paint(dc.get());
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     default:
-        return DefaultHandling(message, wParam, lParam);
+        return PaintedWindow::HandleMessage(message, wParam, lParam);
     }
 }
 

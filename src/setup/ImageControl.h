@@ -8,7 +8,7 @@
 
 namespace velmorant {
 
-class ImageControl final : public Window {
+class ImageControl final : public PaintedWindow {
 public:
     // bordered: a thin fixed border around the picture.
     [[nodiscard]] bool Create(HWND parent, int id, const RECT& place, bool bordered, bool visible);
@@ -18,7 +18,7 @@ public:
     void ClearPicture() { SetPicture(Picture{}); }
     const Picture& CurrentPicture() const { return picture_; }
 
-    void Paint(HDC dc) const;
+    void Paint(HDC dc) const override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
