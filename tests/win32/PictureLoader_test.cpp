@@ -22,39 +22,7 @@ using namespace velmorant::testing;
 constexpr std::uint32_t kMagenta = 0xFF00FF;
 
 // The picture drawn at its natural size onto magenta, read back.
-Pixels Render(const Picture& picture) {
-    const int w = picture.Width();
-    const int h = picture.Height();
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    UniqueBitmap target(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    Pixels p;
-    if (!target || !dc) {
-        return p;
-    }
-    {
-        SelectedObject selected(dc.get(), target.get());
-        UniqueBrush magenta(CreateSolidBrush(RGB(255, 0, 255)));
-        const RECT all{0, 0, w, h};
-        FillRect(dc.get(), &all, magenta.get());
-        picture.Draw(dc.get(), all);
-        GdiFlush();
-    }
-    p.width = w;
-    p.height = h;
-    const auto* px = static_cast<const std::uint32_t*>(bits);
-    p.rgb.assign(px, px + static_cast<std::size_t>(w) * h);
-    for (auto& v : p.rgb) {
-        v &= 0xFFFFFF;
-    }
-    return p;
-}
+Pixels Render(const Picture& picture) { return DrawPicture(picture, picture.Width(), picture.Height(), kMagenta); }
 
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int shift = 0; shift < 24; shift += 8) {

@@ -16,31 +16,6 @@ void WriteHalves(const std::filesystem::path& file, int width, int height) {
     WriteTwoColourBmp(file, width, height, 0xFF0000, 0x0000FF);
 }
 
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    void* bits = nullptr;
-    int width, height;
-    Canvas(int w, int h) : width(w), height(h) {
-        BITMAPINFO bmi{};
-        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-        bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        RECT all{0, 0, w, h};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    std::uint32_t at(int x, int y) const {
-        GdiFlush();
-        return static_cast<const std::uint32_t*>(bits)[y * width + x] & 0xFFFFFF;
-    }
-};
-
 TEST(Picture, ScaledPixelsDrawnAtTheirSizeCopyOneToOne) {
     TempDir dir;
     WriteHalves(dir / L"halves.bmp", 200, 100);
@@ -50,8 +25,7 @@ TEST(Picture, ScaledPixelsDrawnAtTheirSizeCopyOneToOne) {
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->Width(), 200) << "the natural size stays the file's";
 
-    Canvas canvas(40, 20);
-    picture->Draw(canvas.dc, RECT{0, 0, 40, 20});
+    const Pixels canvas = DrawPicture(*picture, 40, 20, 0xFFFFFF);
     EXPECT_EQ(canvas.at(2, 10), 0xFF0000u);
     EXPECT_EQ(canvas.at(37, 10), 0x0000FFu);
     EXPECT_EQ(canvas.at(39, 19), 0x0000FFu) << "the whole square is covered, to its last pixel";
@@ -67,8 +41,7 @@ TEST(Picture, KeptPartLandsWhereItBelongsInTheWholePicture) {
     auto picture = LoadPicture((dir / L"halves.bmp").wstring(), options);
     ASSERT_TRUE(picture.has_value());
 
-    Canvas canvas(200, 100);
-    picture->Draw(canvas.dc, RECT{0, 0, 200, 100});
+    const Pixels canvas = DrawPicture(*picture, 200, 100, 0xFFFFFF);
     EXPECT_EQ(canvas.at(150, 50), 0x0000FFu);
     EXPECT_EQ(canvas.at(120, 20), 0x0000FFu);
     EXPECT_EQ(canvas.at(179, 79), 0x0000FFu);

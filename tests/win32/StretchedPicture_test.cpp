@@ -16,27 +16,7 @@ namespace {
 
 // The picture drawn onto a grey surface of the given size, read back.
 std::vector<std::uint32_t> Drawn(const Picture& picture, int width, int height) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    UniqueBitmap surface(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    SelectedObject selected(dc.get(), surface.get());
-    RECT all{0, 0, width, height};
-    UniqueBrush grey(CreateSolidBrush(RGB(128, 128, 128)));
-    FillRect(dc.get(), &all, grey.get());
-    picture.Draw(dc.get(), all);
-    GdiFlush();
-    const auto* px = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> out(px, px + static_cast<std::size_t>(width) * height);
-    for (auto& v : out) {
-        v &= 0xFFFFFF;
-    }
-    return out;
+    return velmorant::testing::DrawPicture(picture, width, height, 0x808080).rgb;
 }
 
 struct StretchCase {

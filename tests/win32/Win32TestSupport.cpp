@@ -1,6 +1,7 @@
 #include "Win32TestSupport.h"
 
 #include "platform/ErrorReport.h"
+#include "platform/Handles.h"
 #include "settings/RegistrySettingsStore.h"
 
 #include <psapi.h>
@@ -160,6 +161,39 @@ Pixels FromDc(HDC source, int x, int y, int width, int height) {
     return p;
 }
 } // namespace
+
+Pixels DrawPicture(const Picture& picture, int width, int height, std::uint32_t backgroundRgb) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    UniqueBitmap surface(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    Pixels p;
+    if (!surface || !dc || !bits) {
+        return p;
+    }
+    {
+        SelectedObject selected(dc.get(), surface.get());
+        UniqueBrush background(
+            CreateSolidBrush(RGB((backgroundRgb >> 16) & 0xFF, (backgroundRgb >> 8) & 0xFF, backgroundRgb & 0xFF)));
+        const RECT all{0, 0, width, height};
+        FillRect(dc.get(), &all, background.get());
+        picture.Draw(dc.get(), all);
+        GdiFlush();
+    }
+    p.width = width;
+    p.height = height;
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    p.rgb.assign(px, px + static_cast<std::size_t>(width) * height);
+    for (auto& v : p.rgb) {
+        v &= 0xFFFFFF;
+    }
+    return p;
+}
 
 Pixels CaptureScreen(const RECT& r) {
     HDC screen = GetDC(nullptr);

@@ -3,6 +3,7 @@
 // unhandled-error report, temporary fixture files and reading pixels back from the screen.
 
 #include "platform/Failure.h"
+#include "platform/Picture.h"
 
 #include <windows.h>
 
@@ -71,6 +72,8 @@ struct Pixels {
     std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 Pixels CaptureScreen(const RECT& screenRect);
+// A picture drawn scaled to width x height onto a surface of one colour (0xRRGGBB), read back.
+Pixels DrawPicture(const Picture& picture, int width, int height, std::uint32_t backgroundRgb);
 // What the window and its children paint, through WM_PRINT, independent of what covers it.
 Pixels CaptureWindowClient(HWND hwnd);
 
