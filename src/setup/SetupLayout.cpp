@@ -11,8 +11,8 @@ namespace {
 using K = ControlKind;
 using F = ControlFont;
 
-constexpr ControlSpec SlotButton(int slot) {
-    return ControlSpec{kPictureSlots[static_cast<std::size_t>(slot - 1)].button,
+constexpr SetupControl SlotButton(int slot) {
+    return SetupControl{kPictureSlots[static_cast<std::size_t>(slot - 1)].button,
                        K::PushButton,
                        L"Frame1",
                        SlotButtonLeft(slot),
@@ -24,7 +24,7 @@ constexpr ControlSpec SlotButton(int slot) {
                        slot - 1};
 }
 
-constexpr std::array<ControlSpec, kSetupControlCount> kControls{{
+constexpr std::array<SetupControl, kSetupControlCount> kControls{{
     // The panels behind the frames: the window puts them at the back.
     {L"Label3", K::Panel, L"", 120, 120, 2112, 2592, L"", F::Default, -1},
     {L"Label4", K::Panel, L"", 2340, 120, 2532, 2592, L"", F::Default, -1},
@@ -64,17 +64,17 @@ constexpr std::array<ControlSpec, kSetupControlCount> kControls{{
 }};
 } // namespace
 
-const std::array<ControlSpec, kSetupControlCount>& SetupControls() {
+const std::array<SetupControl, kSetupControlCount>& SetupControls() {
     return kControls;
 }
 
-const ControlSpec* FindSetupControl(std::wstring_view name) {
+const SetupControl* FindSetupControl(std::wstring_view name) {
     const auto found =
-        std::find_if(kControls.begin(), kControls.end(), [name](const ControlSpec& c) { return c.name == name; });
+        std::find_if(kControls.begin(), kControls.end(), [name](const SetupControl& c) { return c.name == name; });
     return found == kControls.end() ? nullptr : &*found;
 }
 
-PixelRect ToPixels(const ControlSpec& control, int dpi) {
+PixelRect ToPixels(const SetupControl& control, int dpi) {
     return PixelRect{TwipsToPixels(control.left, dpi), TwipsToPixels(control.top, dpi),
                      TwipsToPixels(control.width, dpi), TwipsToPixels(control.height, dpi)};
 }

@@ -13,7 +13,7 @@ enum class ControlKind { Panel, Frame, PushButton, Image, Slider, Label };
 enum class ControlFont { Default, Arial9 };
 enum class TextAlign { Left, Right };
 
-struct ControlSpec {
+struct SetupControl {
     std::wstring_view name;
     ControlKind kind;
     std::wstring_view container;  // empty: the window's client area
@@ -46,15 +46,15 @@ constexpr int SlotButtonTop(int slot) {
 inline constexpr std::size_t kSetupControlCount = 34;
 
 // In the order the controls are created, which is also the keyboard order inside each container.
-const std::array<ControlSpec, kSetupControlCount>& SetupControls();
+const std::array<SetupControl, kSetupControlCount>& SetupControls();
 // The control of that name, or null.
-const ControlSpec* FindSetupControl(std::wstring_view name);
+const SetupControl* FindSetupControl(std::wstring_view name);
 
 // A control's rectangle in pixels inside its container, each value rounded once.
 struct PixelRect {
     int left, top, width, height;
     bool operator==(const PixelRect&) const = default;
 };
-PixelRect ToPixels(const ControlSpec& control, int dpi);
+PixelRect ToPixels(const SetupControl& control, int dpi);
 
 } // namespace velmorant

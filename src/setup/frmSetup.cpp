@@ -83,14 +83,14 @@ private:
 // Image2 as the tiling sees it: its picture and its size in twips.
 class ImageCarrier final : public TileCarrier {
 public:
-    ImageCarrier(const ImageControl& image, const ControlSpec& spec) : image_(image), spec_(spec) {}
-    double Width() const override { return spec_.width; }
-    double Height() const override { return spec_.height; }
+    ImageCarrier(const ImageControl& image, const SetupControl& control) : image_(image), control_(control) {}
+    double Width() const override { return control_.width; }
+    double Height() const override { return control_.height; }
     PictureRef Picture() const override { return PictureRef{&image_.CurrentPicture()}; }
 
 private:
     const ImageControl& image_;
-    const ControlSpec& spec_;
+    const SetupControl& control_;
 };
 } // namespace
 
@@ -185,7 +185,7 @@ void frmSetup::OnDestroyed() {
 bool frmSetup::CreateControls() {
     const auto& table = SetupControls();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const ControlSpec& c = table[i];
+        const SetupControl& c = table[i];
         const int id = kFirstControlId + static_cast<int>(i);
         HWND parent = c.container.empty() ? hwnd() : Control(c.container);
         if (!parent) {
@@ -277,7 +277,7 @@ void frmSetup::MakeFonts() {
     dialogBold_.reset(CreateFontIndirectW(&dialog));
 }
 
-HFONT frmSetup::FontFor(const ControlSpec& control, bool bold) const {
+HFONT frmSetup::FontFor(const SetupControl& control, bool bold) const {
     if (control.font == ControlFont::Arial9) {
         return arial9_.get();
     }
@@ -287,7 +287,7 @@ HFONT frmSetup::FontFor(const ControlSpec& control, bool bold) const {
 void frmSetup::LayOut() {
     const auto& table = SetupControls();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const ControlSpec& c = table[i];
+        const SetupControl& c = table[i];
         HWND h = controls_[i];
         if (!h) {
             continue;
@@ -344,13 +344,13 @@ void frmSetup::ApplyDpi(int dpi, const RECT* suggested) {
 
 Status frmSetup::SetSlotBold(int slot, bool bold) {
     const std::size_t n = SlotIndex(slot);
-    const ControlSpec* spec = FindSetupControl(Slot(slot).button);
+    const SetupControl* row = FindSetupControl(Slot(slot).button);
     HWND button = Control(Slot(slot).button);
-    if (!button || !spec) {
+    if (!button || !row) {
         return Failure::Of(ErrorNumber::InvalidPropertyValue);
     }
     bold_[n] = bold;
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*spec, bold)), TRUE);
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*row, bold)), TRUE);
     return Ok();
 }
 
@@ -408,7 +408,7 @@ void frmSetup::Form_Paint(HDC dc) const {
     // The background colour under the tiles, for any part they might not reach.
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     DcTileSurface surface(dc, client.right, client.bottom, dpi_);
-    const ControlSpec* image2 = FindSetupControl(L"Image2");
+    const SetupControl* image2 = FindSetupControl(L"Image2");
     ImageCarrier carrier(image2_, *image2);
     TileForm(surface, carrier, 0);
 }

@@ -93,7 +93,7 @@ private:
     void MakeFonts();
     void LayOut();
     void PlaceWindow(const RECT* suggested);
-    HFONT FontFor(const ControlSpec& control, bool bold) const;
+    HFONT FontFor(const SetupControl& control, bool bold) const;
     void OnCommand(int id, int code, HWND control);
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();

@@ -12,8 +12,8 @@
 namespace velmorant {
 namespace {
 
-const ControlSpec& Get(std::wstring_view name) {
-    const ControlSpec* c = FindSetupControl(name);
+const SetupControl& Get(std::wstring_view name) {
+    const SetupControl* c = FindSetupControl(name);
     if (!c) {
         throw std::runtime_error("no such control");
     }
@@ -29,7 +29,7 @@ class SlotButtonGrid : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(SlotButtonGrid, StandsInItsColumnAndRow) {
     const GridCase& g = GetParam();
-    const ControlSpec& c = Get(Slot(g.slot).button);
+    const SetupControl& c = Get(Slot(g.slot).button);
     EXPECT_EQ(c.container, L"Frame1");
     EXPECT_EQ(c.kind, ControlKind::PushButton);
     EXPECT_EQ(c.left, g.left);
@@ -64,7 +64,7 @@ class LayoutRow : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(LayoutRow, IsAsTheLayoutGivesIt) {
     const RowCase& r = GetParam();
-    const ControlSpec& c = Get(r.name);
+    const SetupControl& c = Get(r.name);
     EXPECT_EQ(c.kind, r.kind);
     EXPECT_EQ(c.container, r.container);
     EXPECT_EQ(c.left, r.left);
@@ -99,7 +99,7 @@ TEST(SetupLayout, LabelsAlignAndImage2IsHidden) {
     EXPECT_EQ(Get(L"Label1").align, TextAlign::Left);
     EXPECT_EQ(Get(L"Label2").align, TextAlign::Right);
     EXPECT_TRUE(Get(L"Image2").hidden);
-    for (const ControlSpec& c : SetupControls()) {
+    for (const SetupControl& c : SetupControls()) {
         if (c.name != L"Image2") {
             EXPECT_FALSE(c.hidden) << std::string(c.name.begin(), c.name.end());
         }
@@ -108,7 +108,7 @@ TEST(SetupLayout, LabelsAlignAndImage2IsHidden) {
 
 TEST(SetupLayout, NamesAreUniqueAndContainersComeFirst) {
     std::set<std::wstring_view> seen;
-    for (const ControlSpec& c : SetupControls()) {
+    for (const SetupControl& c : SetupControls()) {
         EXPECT_TRUE(seen.insert(c.name).second);
         if (!c.container.empty()) {
             EXPECT_TRUE(seen.count(c.container)) << "container after its control";
@@ -122,7 +122,7 @@ TEST(SetupLayout, NamesAreUniqueAndContainersComeFirst) {
 TEST(SetupLayout, CreationOrderIsTheKeyboardOrder) {
     // Depth first: a frame's controls come where the frame stands among the window's controls.
     std::vector<int> order;
-    for (const ControlSpec& c : SetupControls()) {
+    for (const SetupControl& c : SetupControls()) {
         if (c.tabOrder >= 0) {
             order.push_back(c.tabOrder);
         }
@@ -133,7 +133,7 @@ TEST(SetupLayout, CreationOrderIsTheKeyboardOrder) {
     }
     EXPECT_EQ(order, expected);
     // Frames, labels and images take no focus.
-    for (const ControlSpec& c : SetupControls()) {
+    for (const SetupControl& c : SetupControls()) {
         if (c.kind != ControlKind::PushButton && c.kind != ControlKind::Slider) {
             EXPECT_EQ(c.tabOrder, -1);
         }
@@ -143,7 +143,7 @@ TEST(SetupLayout, CreationOrderIsTheKeyboardOrder) {
 TEST(SetupLayout, EveryValueIsAWholePixelAt120Dpi) {
     EXPECT_EQ(TwipsToPixels(kSetupClientWidth, 120), 416);
     EXPECT_EQ(TwipsToPixels(kSetupClientHeight, 120), 386);
-    for (const ControlSpec& c : SetupControls()) {
+    for (const SetupControl& c : SetupControls()) {
         for (int v : {c.left, c.top, c.width, c.height}) {
             EXPECT_EQ(v % 12, 0) << std::string(c.name.begin(), c.name.end());
         }
@@ -168,16 +168,16 @@ TEST(SetupLayout, PanelsEncloseTheirFramesAndTheTileShowsOnlyInMarginsAndGaps) {
         const wchar_t* frame;
     };
     for (const Pair& p : {Pair{L"Label3", L"Frame1"}, Pair{L"Label4", L"Frame2"}, Pair{L"Label5", L"Frame3"}}) {
-        const ControlSpec& panel = Get(p.panel);
-        const ControlSpec& frame = Get(p.frame);
+        const SetupControl& panel = Get(p.panel);
+        const SetupControl& frame = Get(p.frame);
         EXPECT_EQ(frame.left - panel.left, 120);
         EXPECT_EQ(frame.top - panel.top, 60);
         EXPECT_EQ((panel.left + panel.width) - (frame.left + frame.width), 120);
         EXPECT_EQ((panel.top + panel.height) - (frame.top + frame.height), 120);
     }
-    const ControlSpec& l3 = Get(L"Label3");
-    const ControlSpec& l4 = Get(L"Label4");
-    const ControlSpec& l5 = Get(L"Label5");
+    const SetupControl& l3 = Get(L"Label3");
+    const SetupControl& l4 = Get(L"Label4");
+    const SetupControl& l5 = Get(L"Label5");
     EXPECT_EQ(l4.left - (l3.left + l3.width), 108);
     EXPECT_EQ(l5.top - (l3.top + l3.height), 108);
     EXPECT_EQ(kSetupClientWidth - (l4.left + l4.width), 120);
@@ -185,7 +185,7 @@ TEST(SetupLayout, PanelsEncloseTheirFramesAndTheTileShowsOnlyInMarginsAndGaps) {
     EXPECT_EQ(l3.top, 120);
     // The buttons stand on the tiles below the last panel, 108 under it and 120 above the edge.
     for (const wchar_t* name : {L"cmdOK", L"cmdClear", L"cmdCancel"}) {
-        const ControlSpec& b = Get(name);
+        const SetupControl& b = Get(name);
         EXPECT_EQ(b.top - (l5.top + l5.height), 108);
         EXPECT_EQ(kSetupClientHeight - (b.top + b.height), 120);
     }

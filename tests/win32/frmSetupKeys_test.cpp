@@ -26,7 +26,7 @@ class SetupKeys : public SetupWindowTest {
 protected:
     std::wstring FocusName() const {
         HWND focus = GetFocus();
-        for (const ControlSpec& c : SetupControls()) {
+        for (const SetupControl& c : SetupControls()) {
             if (Ctl(c.name) == focus) {
                 return std::wstring(c.name);
             }

@@ -41,7 +41,7 @@ TEST_P(SetupAtDpi, ClientAreaHasItsSizeAndPlace) {
 TEST_P(SetupAtDpi, EveryControlSitsOnItsPlaceInItsContainer) {
     const int dpi = GetParam();
     Open(dpi);
-    for (const ControlSpec& c : SetupControls()) {
+    for (const SetupControl& c : SetupControls()) {
         SCOPED_TRACE(Narrow(c.name));
         HWND h = Ctl(c.name);
         ASSERT_NE(h, nullptr);
@@ -64,7 +64,7 @@ TEST_P(SetupAtDpi, FontsAreArialNineOrTheDialogFontForTheDensity) {
     const int dpi = GetParam();
     Open(dpi);
     const LOGFONTW dialog = DefaultDialogFont(dpi);
-    for (const ControlSpec& c : SetupControls()) {
+    for (const SetupControl& c : SetupControls()) {
         // Panels, images and the slider show no text.
         if (c.kind == ControlKind::Panel || c.kind == ControlKind::Image || c.kind == ControlKind::Slider) {
             continue;
@@ -254,7 +254,7 @@ TEST_F(SetupWindowTest, NewDensityLaysEverythingOutAgain) {
     GetWindowRect(form_.hwnd(), &outer);
     EXPECT_EQ(outer.left, 200);
     EXPECT_EQ(outer.top, 150);
-    for (const ControlSpec& c : SetupControls()) {
+    for (const SetupControl& c : SetupControls()) {
         SCOPED_TRACE(Narrow(c.name));
         const RECT r = RectInParent(Ctl(c.name));
         EXPECT_EQ(r.left, Px(c.left, 144));
