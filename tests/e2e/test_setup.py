@@ -71,7 +71,8 @@ class Dialog:
         return (x0 + x1) // 2, (y0 + y1) // 2
 
 
-class SetupDialog(ScrTestCase):
+class SetupDialogDriver:
+    """Opening the dialog and clicking in it, for test cases that drive it; holds no tests."""
     dpi = 96
 
     def open(self, *args):
@@ -94,6 +95,8 @@ class SetupDialog(ScrTestCase):
         xdotool("click", 1)
         time.sleep(0.4)
 
+
+class SetupDialog(SetupDialogDriver, ScrTestCase):
     def assert_button_at(self, shot, rect, outside):
         """A push button's border runs exactly along its rectangle."""
         x0, y0, x1, y1 = rect

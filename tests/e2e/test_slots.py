@@ -8,7 +8,7 @@ import time
 
 import harness
 from harness import ScrTestCase, wait_exit, wait_for, xdotool
-from test_setup import BOTTOM_BUTTONS, FRAMES, IMAGE1, Dialog, is_pastel, slot_button
+from test_setup import BOTTOM_BUTTONS, FRAMES, IMAGE1, SetupDialogDriver, slot_button
 
 GREEN = (32, 176, 64)
 PICTURE_SIZE = (160, 120)
@@ -26,7 +26,7 @@ def window_geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-class SlotChoice(ScrTestCase):
+class SlotChoice(SetupDialogDriver, ScrTestCase):
     def setUp(self):
         super().setUp()
         self.folder = tempfile.mkdtemp(prefix="velmorant-slots-")
@@ -36,22 +36,6 @@ class SlotChoice(ScrTestCase):
     def tearDown(self):
         super().tearDown()
         shutil.rmtree(self.folder, ignore_errors=True)
-
-    def click(self, point):
-        xdotool("mousemove", *point)
-        time.sleep(0.2)
-        xdotool("click", 1)
-        time.sleep(0.4)
-
-    def open_setup(self):
-        proc = self.start("/c")
-        dialog = Dialog(96)
-        corner = (dialog.x + 2, dialog.y + 2)
-        opened = wait_for(lambda: harness.find_windows("Lorrimane") and
-                          is_pastel(harness.screenshot().pixel(*corner)), 15)
-        self.assertTrue(opened, "the setup dialog did not open")
-        time.sleep(0.5)
-        return proc, dialog
 
     def choose_in_file_dialog(self, windows_path):
         found = wait_for(lambda: harness.find_windows("Open"), 10)
@@ -68,7 +52,7 @@ class SlotChoice(ScrTestCase):
         self.assertTrue(wait_for(lambda: not harness.find_windows("Open"), 10), "the file dialog stayed open")
 
     def test_a_file_chosen_for_slot_7_is_stored_at_once_previewed_and_shown_by_the_saver(self):
-        proc, dialog = self.open_setup()
+        proc, dialog = self.open("/c")
         self.click(dialog.centre(slot_button(7), FRAMES["Frame1"]))
         path = harness.windows_path(self.picture)
         self.choose_in_file_dialog(path)
@@ -107,7 +91,7 @@ class SlotChoice(ScrTestCase):
         self.assertEqual(wait_exit(saver, 10), 0)
 
     def test_cancelling_the_file_dialog_stores_nothing(self):
-        proc, dialog = self.open_setup()
+        proc, dialog = self.open("/c")
         self.click(dialog.centre(slot_button(3), FRAMES["Frame1"]))
         found = wait_for(lambda: harness.find_windows("Open"), 10)
         self.assertTrue(found, "the file-open dialog did not open")
@@ -124,7 +108,7 @@ class SlotChoice(ScrTestCase):
 
     def test_clear_empties_every_slot_and_cancel_keeps_it(self):
         harness.reg_set("PicturePath", "PictureTwo", harness.windows_path(self.picture))
-        proc, dialog = self.open_setup()
+        proc, dialog = self.open("/c")
         self.click(dialog.centre(slot_button(7), FRAMES["Frame1"]))
         self.choose_in_file_dialog(harness.windows_path(self.picture))
         self.click(dialog.centre(BOTTOM_BUTTONS["cmdClear"]))

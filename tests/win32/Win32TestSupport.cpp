@@ -134,35 +134,8 @@ void WriteTextFile(const std::filesystem::path& file, const std::string& text) {
 }
 
 namespace {
-Pixels FromDc(HDC source, int x, int y, int width, int height) {
-    Pixels p;
-    p.width = width;
-    p.height = height;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(source, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC mem = CreateCompatibleDC(source);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, width, height, source, x, y, SRCCOPY);
-    GdiFlush();
-    const auto* px = static_cast<const std::uint32_t*>(bits);
-    p.rgb.assign(px, px + static_cast<std::size_t>(width) * height);
-    for (auto& v : p.rgb) {
-        v &= 0xFFFFFF;
-    }
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    DeleteObject(dib);
-    return p;
-}
-} // namespace
-
-Pixels DrawPicture(const Picture& picture, int width, int height, std::uint32_t backgroundRgb) {
+// Runs paint on a memory DC holding a 32-bit top-down DIB of the given size and reads it back.
+template <class PaintFunction> Pixels Rendered(int width, int height, PaintFunction paint) {
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
     bmi.bmiHeader.biWidth = width;
@@ -178,11 +151,7 @@ Pixels DrawPicture(const Picture& picture, int width, int height, std::uint32_t 
     }
     {
         SelectedObject selected(dc.get(), surface.get());
-        UniqueBrush background(
-            CreateSolidBrush(RGB((backgroundRgb >> 16) & 0xFF, (backgroundRgb >> 8) & 0xFF, backgroundRgb & 0xFF)));
-        const RECT all{0, 0, width, height};
-        FillRect(dc.get(), &all, background.get());
-        picture.Draw(dc.get(), all);
+        paint(dc.get());
         GdiFlush();
     }
     p.width = width;
@@ -193,6 +162,21 @@ Pixels DrawPicture(const Picture& picture, int width, int height, std::uint32_t 
         v &= 0xFFFFFF;
     }
     return p;
+}
+
+Pixels FromDc(HDC source, int x, int y, int width, int height) {
+    return Rendered(width, height, [&](HDC dc) { BitBlt(dc, 0, 0, width, height, source, x, y, SRCCOPY); });
+}
+} // namespace
+
+Pixels DrawPicture(const Picture& picture, int width, int height, std::uint32_t backgroundRgb) {
+    return Rendered(width, height, [&](HDC dc) {
+        UniqueBrush background(
+            CreateSolidBrush(RGB((backgroundRgb >> 16) & 0xFF, (backgroundRgb >> 8) & 0xFF, backgroundRgb & 0xFF)));
+        const RECT all{0, 0, width, height};
+        FillRect(dc, &all, background.get());
+        picture.Draw(dc, all);
+    });
 }
 
 Pixels CaptureScreen(const RECT& r) {
