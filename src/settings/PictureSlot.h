@@ -42,4 +42,14 @@ inline constexpr std::array<PictureSlot, kSlotCount> kPictureSlots{{
 // The slot with the given number, 1 to 20.
 constexpr const PictureSlot& Slot(int number) { return kPictureSlots.at(static_cast<std::size_t>(number - 1)); }
 
+// The slot whose setup button has this name, or none.
+constexpr const PictureSlot* SlotOfButton(std::wstring_view button) {
+    for (const PictureSlot& slot : kPictureSlots) {
+        if (slot.button == button) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace velmorant

@@ -294,12 +294,8 @@ void frmSetup::LayOut() {
         }
         const PixelRect r = ToPixels(c, dpi_);
         SetWindowPos(h, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        bool bold = false;
-        for (const PictureSlot& slot : kPictureSlots) {
-            if (slot.button == c.name) {
-                bold = bold_[static_cast<std::size_t>(slot.number)];
-            }
-        }
+        const PictureSlot* slot = SlotOfButton(c.name);
+        const bool bold = slot && bold_[static_cast<std::size_t>(slot->number)];
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, bold)), TRUE);
     }
 }
@@ -500,12 +496,8 @@ void frmSetup::OnCommand(int id, int code, HWND control) {
         cmdCancel_Click();
     } else if (name == L"cmdClear") {
         cmdClear_Click();
-    } else {
-        for (const PictureSlot& slot : kPictureSlots) {
-            if (slot.button == name) {
-                Command_Click(slot.number);
-            }
-        }
+    } else if (const PictureSlot* slot = SlotOfButton(name)) {
+        Command_Click(slot->number);
     }
 }
 
