@@ -16,6 +16,15 @@ Picture Picture::FromBitmap(UniqueBitmap bitmap, int width, int height, RECT par
     return p;
 }
 
+Picture Picture::AtPixelSize() && {
+    if (!bitmap_) {
+        return std::move(*this);
+    }
+    const int w = pixelsWide_;
+    const int h = pixelsHigh_;
+    return FromBitmap(std::move(bitmap_), w, h, RECT{0, 0, w, h});
+}
+
 Picture Picture::FromMetafile(UniqueEnhMetaFile metafile, int width, int height) {
     Picture p;
     p.metafile_ = std::move(metafile);

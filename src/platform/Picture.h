@@ -18,7 +18,13 @@ public:
     static Picture FromBitmap(UniqueBitmap bitmap, int width, int height, RECT part);
     static Picture FromMetafile(UniqueEnhMetaFile metafile, int width, int height);
 
+    // The pixels alone, as a picture whose natural size is theirs (a picture loaded scaled
+    // becomes a picture of the scaled size). A metafile stays as it is.
+    Picture AtPixelSize() &&;
+
     bool IsEmpty() const { return !bitmap_ && !metafile_; }
+    int PixelsWide() const { return pixelsWide_; }
+    int PixelsHigh() const { return pixelsHigh_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool IsMetafile() const { return metafile_ != nullptr; }

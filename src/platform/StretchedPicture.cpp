@@ -2,8 +2,6 @@
 
 #include "platform/PictureLoader.h"
 
-#include <cstdlib>
-
 namespace velmorant {
 
 Expected<Picture> LoadStretchedPicture(const std::wstring& path, SIZE size, int dpi) {
@@ -18,13 +16,10 @@ Expected<Picture> LoadStretchedPicture(const std::wstring& path, SIZE size, int 
     }
     // The loader keeps the file's natural size with the scaled pixels; the preview wants a
     // picture that is its pixels, so that drawing it at the control's size copies them 1:1.
-    UniqueBitmap pixels(static_cast<HBITMAP>(CopyImage(loaded->Bitmap(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    BITMAP info{};
-    if (!pixels || !GetObjectW(pixels.get(), sizeof(info), &info) || info.bmWidth != size.cx ||
-        std::abs(info.bmHeight) != size.cy) {
+    if (loaded->PixelsWide() != size.cx || loaded->PixelsHigh() != size.cy) {
         return Failure{7, L"Out of memory"};
     }
-    return Picture::FromBitmap(std::move(pixels), size.cx, size.cy, RECT{0, 0, size.cx, size.cy});
+    return std::move(loaded).value().AtPixelSize();
 }
 
 } // namespace velmorant
