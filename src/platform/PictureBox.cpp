@@ -15,13 +15,9 @@ bool PictureBox::Create(HWND parent, int id) {
                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
-void PictureBox::SetPicture(Picture picture) {
-    picture_ = std::move(picture);
-    if (hwnd()) {
-        SetWindowPos(hwnd(), nullptr, 0, 0, picture_.Width(), picture_.Height(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(hwnd(), nullptr, TRUE);
-    }
+void PictureBox::OnPictureChanged() {
+    SetWindowPos(hwnd(), nullptr, 0, 0, picture_.Width(), picture_.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PictureBox::Move(int left, int top) {
@@ -36,22 +32,15 @@ void PictureBox::SetVisible(bool visible) {
     }
 }
 
-bool PictureBox::Visible() const { return hwnd() && (GetWindowLongW(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0; }
+bool PictureBox::Visible() const {
+    return hwnd() && (GetWindowLongW(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+}
 
 void PictureBox::Paint(HDC dc) const {
     RECT client{};
     GetClientRect(hwnd(), &client);
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     picture_.Draw(dc, RECT{0, 0, picture_.Width(), picture_.Height()});
-}
-
-LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
-    default:
-        return PaintedWindow::HandleMessage(message, wParam, lParam);
-    }
 }
 
 } // namespace velmorant

@@ -3,18 +3,13 @@
 // takes no input: it is disabled and transparent to the mouse, so keys and mouse movement reach
 // its parent exactly as anywhere else.
 
-#include "platform/Picture.h"
-#include "platform/Window.h"
+#include "platform/PictureControl.h"
 
 namespace velmorant {
 
-class PictureBox final : public PaintedWindow {
+class PictureBox final : public PictureControl {
 public:
     [[nodiscard]] bool Create(HWND parent, int id);
-
-    void SetPicture(Picture picture);
-    void ClearPicture() { SetPicture(Picture{}); }
-    const Picture& CurrentPicture() const { return picture_; }
 
     int Width() const { return picture_.Width(); }
     int Height() const { return picture_.Height(); }
@@ -25,10 +20,7 @@ public:
     void Paint(HDC dc) const override;
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    Picture picture_;
+    void OnPictureChanged() override;
 };
 
 } // namespace velmorant

@@ -20,13 +20,6 @@ bool ImageControl::Create(HWND parent, int id, const RECT& place, bool bordered,
                        place.bottom - place.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
-void ImageControl::SetPicture(Picture picture) {
-    picture_ = std::move(picture);
-    if (hwnd()) {
-        InvalidateRect(hwnd(), nullptr, FALSE);
-    }
-}
-
 void ImageControl::Paint(HDC dc) const {
     RECT client{};
     GetClientRect(hwnd(), &client);
@@ -39,15 +32,6 @@ void ImageControl::Paint(HDC dc) const {
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     }
     picture_.Draw(dc, client);
-}
-
-LRESULT ImageControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
-    default:
-        return PaintedWindow::HandleMessage(message, wParam, lParam);
-    }
 }
 
 } // namespace velmorant

@@ -8,10 +8,9 @@ namespace velmorant {
 namespace {
 
 TEST(PictureSlot, TableRunsOneToTwentyWithWordKeysAndNumberedButtons) {
-    const wchar_t* words[] = {L"One",     L"Two",     L"Three",     L"Four",     L"Five",
-                              L"Six",     L"Seven",   L"Eight",     L"Nine",     L"Ten",
-                              L"Eleven",  L"Twelve",  L"Thirteen",  L"Fourteen", L"Fifteen",
-                              L"Sixteen", L"Seventeen", L"Eighteen", L"Nineteen", L"Twenty"};
+    const wchar_t* words[] = {L"One",     L"Two",     L"Three",     L"Four",     L"Five",     L"Six",      L"Seven",
+                              L"Eight",   L"Nine",    L"Ten",       L"Eleven",   L"Twelve",   L"Thirteen", L"Fourteen",
+                              L"Fifteen", L"Sixteen", L"Seventeen", L"Eighteen", L"Nineteen", L"Twenty"};
     for (int n = 1; n <= kSlotCount; ++n) {
         const PictureSlot& slot = Slot(n);
         EXPECT_EQ(slot.number, n);
