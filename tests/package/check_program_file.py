@@ -1,7 +1,9 @@
 """Checks that velmorant.scr is one self-contained 32-bit GUI program: it imports only DLLs that
-every Windows has, so copying the one file is a complete install.
+every Windows has, so copying the one file is a complete install; and that the file a user
+downloads carries no debug information and stays small.
 
-usage: check_imports.py OBJDUMP PROGRAM"""
+usage: check_program_file.py OBJDUMP PROGRAM [MAX_BYTES]"""
+import os
 import re
 import subprocess
 import sys
@@ -14,7 +16,9 @@ ALLOWED = {
 }
 
 objdump, program = sys.argv[1], sys.argv[2]
+max_bytes = int(sys.argv[3]) if len(sys.argv) > 3 else None
 headers = subprocess.run([objdump, "-p", program], capture_output=True, text=True, check=True).stdout
+sections = subprocess.run([objdump, "-h", program], capture_output=True, text=True, check=True).stdout
 
 dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
 problems = []
@@ -28,6 +32,14 @@ if "file format pei-i386" not in headers:
 if not re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", headers, re.M):
     problems.append("not a Windows GUI subsystem program")
 
+debug = sorted(set(re.findall(r"^\s*\d+\s+(\.debug\S*)", sections, re.M)))
+if debug:
+    problems.append("carries debug sections: " + ", ".join(debug))
+size = os.path.getsize(program)
+if max_bytes is not None and size > max_bytes:
+    problems.append(f"{size} bytes, more than {max_bytes}")
+
+print("size:", size, "bytes")
 print("imports:", ", ".join(sorted(dlls)))
 if problems:
     print("\n".join(problems), file=sys.stderr)
