@@ -1,5 +1,6 @@
 #include "platform/Dpi.h"
 
+#include "platform/Handles.h"
 #include "platform/Twips.h"
 
 namespace velmorant {
@@ -21,11 +22,8 @@ int SystemDpi() {
     if (auto f = Lookup<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem")) {
         return static_cast<int>(f());
     }
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) {
-        ReleaseDC(nullptr, screen);
-    }
+    const WindowDc screen(nullptr);
+    const int dpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
     return dpi > 0 ? dpi : 96;
 }
 
@@ -39,15 +37,15 @@ int DpiForWindow(HWND hwnd) {
 }
 
 int DpiForPoint(POINT screenPoint) {
-    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const UniqueModule shcore(LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     int dpi = 0;
     if (shcore) {
-        auto f = reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+        auto f = reinterpret_cast<GetDpiForMonitorFn>(
+            reinterpret_cast<void*>(GetProcAddress(shcore.get(), "GetDpiForMonitor")));
         UINT x = 0, y = 0;
         if (f && SUCCEEDED(f(MonitorFromPoint(screenPoint, MONITOR_DEFAULTTOPRIMARY), 0, &x, &y)) && y > 0) {
             dpi = static_cast<int>(y);
         }
-        FreeLibrary(shcore);
     }
     return dpi > 0 ? dpi : SystemDpi();
 }

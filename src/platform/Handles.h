@@ -30,6 +30,12 @@ struct IconDeleter {
 struct DcDeleter {
     void operator()(HDC h) const noexcept { DeleteDC(h); }
 };
+struct ModuleDeleter {
+    void operator()(HMODULE h) const noexcept { FreeLibrary(h); }
+};
+struct LocalMemoryDeleter {
+    void operator()(void* p) const noexcept { LocalFree(p); }
+};
 } // namespace detail
 
 using UniqueHwnd = std::unique_ptr<std::remove_pointer_t<HWND>, detail::WindowDeleter>;
@@ -40,6 +46,25 @@ using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, detail::KeyDelete
 using UniqueEnhMetaFile = std::unique_ptr<std::remove_pointer_t<HENHMETAFILE>, detail::EnhMetaFileDeleter>;
 using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, detail::IconDeleter>;
 using UniqueMemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, detail::DcDeleter>;
+using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, detail::ModuleDeleter>;
+// Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer).
+template <class T> using UniqueLocalMemory = std::unique_ptr<T, detail::LocalMemoryDeleter>;
+
+// Hands a function's out-parameter to an owning wrapper: `RegOpenKeyExW(..., OutParam(key))`
+// releases what `key` held, and the handle written lands in it when the call's statement ends.
+template <class Owner> class OutParam {
+public:
+    using Raw = typename Owner::pointer;
+    explicit OutParam(Owner& owner) : owner_(owner) {}
+    ~OutParam() { owner_.reset(raw_); }
+    OutParam(const OutParam&) = delete;
+    OutParam& operator=(const OutParam&) = delete;
+    operator Raw*() && { return &raw_; }
+
+private:
+    Owner& owner_;
+    Raw raw_ = nullptr;
+};
 
 // A kernel handle; INVALID_HANDLE_VALUE and null both mean "none".
 class UniqueHandle {

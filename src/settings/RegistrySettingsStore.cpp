@@ -8,13 +8,14 @@ namespace velmorant {
 
 namespace {
 Failure StoreFailure(LSTATUS code) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring description = text ? text : L"Registry access failed";
-    if (text) {
-        LocalFree(text);
+    UniqueLocalMemory<wchar_t> text;
+    {
+        wchar_t* buffer = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        text.reset(buffer);
     }
+    std::wstring description = text ? text.get() : L"Registry access failed";
     while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r')) {
         description.pop_back();
     }
@@ -58,15 +59,14 @@ std::wstring RegistrySettingsStore::KeyPath(std::wstring_view application, std::
 
 Expected<std::wstring> RegistrySettingsStore::GetSetting(std::wstring_view application, std::wstring_view section,
                                                          std::wstring_view key, std::wstring_view defaultText) {
-    HKEY raw = nullptr;
-    LSTATUS rc = RegOpenKeyExW(root_, KeyPath(application, section).c_str(), 0, KEY_QUERY_VALUE, &raw);
+    UniqueKey sectionKey;
+    LSTATUS rc = RegOpenKeyExW(root_, KeyPath(application, section).c_str(), 0, KEY_QUERY_VALUE, OutParam(sectionKey));
     if (rc == ERROR_FILE_NOT_FOUND) {
         return std::wstring(defaultText);
     }
     if (rc != ERROR_SUCCESS) {
         return StoreFailure(rc);
     }
-    UniqueKey sectionKey(raw);
     const std::wstring name(key);
 
     std::vector<BYTE> data(256);
@@ -116,13 +116,12 @@ Expected<std::wstring> RegistrySettingsStore::GetSetting(std::wstring_view appli
 
 Status RegistrySettingsStore::SaveSetting(std::wstring_view application, std::wstring_view section,
                                           std::wstring_view key, std::wstring_view value) {
-    HKEY raw = nullptr;
+    UniqueKey sectionKey;
     LSTATUS rc = RegCreateKeyExW(root_, KeyPath(application, section).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 KEY_SET_VALUE, nullptr, &raw, nullptr);
+                                 KEY_SET_VALUE, nullptr, OutParam(sectionKey), nullptr);
     if (rc != ERROR_SUCCESS) {
         return StoreFailure(rc);
     }
-    UniqueKey sectionKey(raw);
     const std::wstring name(key);
     const std::wstring text(value);
     rc = RegSetValueExW(sectionKey.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
