@@ -5,10 +5,26 @@
 #include "platform/Failure.h"
 
 #include <functional>
+#include <new>
 
 namespace velmorant {
 
 void ReportUnhandledError(const Failure& failure);
+
+// The edge where an error stops: runs `body` and hands whatever escapes it to the report. An
+// allocation failure is error 7, an exception of any other kind error 51. The window procedure and
+// the process entry both end here.
+template <class F> void ReportErrorsOf(F&& body) noexcept {
+    try {
+        body();
+    } catch (const UnhandledError& e) {
+        ReportUnhandledError(e.failure());
+    } catch (const std::bad_alloc&) {
+        ReportUnhandledError(Failure::Of(ErrorNumber::OutOfMemory));
+    } catch (...) {
+        ReportUnhandledError(Failure::Of(ErrorNumber::InternalError));
+    }
+}
 
 // The text of the report, e.g. "Run-time error '6':\n\nOverflow".
 std::wstring UnhandledErrorText(const Failure& failure);

@@ -6,6 +6,10 @@ std::wstring DescriptionOf(ErrorNumber n) {
     switch (n) {
     case ErrorNumber::Overflow:
         return L"Overflow";
+    case ErrorNumber::OutOfMemory:
+        return L"Out of memory";
+    case ErrorNumber::InternalError:
+        return L"Internal error";
     case ErrorNumber::TypeMismatch:
         return L"Type mismatch";
     case ErrorNumber::FileNotFound:

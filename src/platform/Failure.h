@@ -13,11 +13,13 @@ namespace velmorant {
 // Numbers as Windows programs of this lineage report them, so a user's report reads familiar.
 enum class ErrorNumber : std::int32_t {
     Overflow = 6,
+    OutOfMemory = 7,
     TypeMismatch = 13,
     FileNotFound = 53,
     InvalidPropertyValue = 380,
     InvalidPicture = 481,
-    SettingsFailure = 5,  // "Invalid procedure call or argument", what a failed store call raised
+    InternalError = 51,  // an exception of no known kind reached an edge
+    SettingsFailure = 5, // "Invalid procedure call or argument", what a failed store call raised
     DialogCancelled = 32755,
 };
 

@@ -85,15 +85,7 @@ LRESULT CALLBACK Window::Thunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
 
     LRESULT result = 0;
-    try {
-        result = self->HandleMessage(message, wParam, lParam);
-    } catch (const UnhandledError& e) {
-        ReportUnhandledError(e.failure());
-    } catch (const std::bad_alloc&) {
-        ReportUnhandledError(Failure{7, L"Out of memory"});
-    } catch (...) {
-        ReportUnhandledError(Failure{51, L"Internal error"});
-    }
+    ReportErrorsOf([&] { result = self->HandleMessage(message, wParam, lParam); });
 
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

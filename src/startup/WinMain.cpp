@@ -19,10 +19,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&icc);
 
     WinStartupHost host;
-    try {
-        Main(host);
-    } catch (const UnhandledError& e) {
-        ReportUnhandledError(e.failure());
-    }
+    ReportErrorsOf([&] { Main(host); });
     return Application::Run();
 }
