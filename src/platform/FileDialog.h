@@ -20,7 +20,6 @@ class FileDialog final : public CommonDialog {
 public:
     explicit FileDialog(HWND owner = nullptr) : owner_(owner) {}
     void SetOwner(HWND owner) { owner_ = owner; }
-    HWND Owner() const { return owner_; }
 
     Expected<std::wstring> ShowOpen() override;
 

@@ -1,5 +1,5 @@
 #pragma once
-// Conversions into the program's 16-bit and 32-bit integers: round to the nearest whole number,
+// Conversions into the program's 16-bit integers: round to the nearest whole number,
 // an exact half to the even neighbour, and fail (rather than wrap) outside the type's range.
 // Portable.
 
@@ -10,7 +10,6 @@ namespace velmorant {
 
 std::optional<std::int16_t> ToInt16(double value);
 std::optional<std::int16_t> ToInt16(std::int64_t value);
-std::optional<std::int32_t> ToInt32(double value);
 
 // Rounds half to even without depending on the floating-point environment's rounding mode.
 double RoundHalfEven(double value);
