@@ -7,6 +7,8 @@
 #include <psapi.h>
 
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 namespace velmorant::testing {
 
@@ -43,11 +45,18 @@ void DeleteProgramSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, ProgramKey().c_
 
 void WriteRegistryValue(const std::wstring& section, const std::wstring& key, DWORD type, const void* data,
                         DWORD size) {
-    HKEY k = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, (ProgramKey() + L"\\" + section).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                    &k, nullptr);
-    RegSetValueExW(k, key.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(k);
+    // A fixture that was not written would make the test check something else: fail loudly.
+    UniqueKey k;
+    const std::wstring path = ProgramKey() + L"\\" + section;
+    if (const LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                           OutParam(k), nullptr);
+        rc != ERROR_SUCCESS) {
+        throw std::runtime_error("the test could not create its registry key (error " + std::to_string(rc) + ")");
+    }
+    if (const LSTATUS rc = RegSetValueExW(k.get(), key.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+        rc != ERROR_SUCCESS) {
+        throw std::runtime_error("the test could not write its registry value (error " + std::to_string(rc) + ")");
+    }
 }
 
 void WriteRegistryString(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
@@ -56,15 +65,15 @@ void WriteRegistryString(const std::wstring& section, const std::wstring& key, c
 
 RegistryValue ReadRegistryValue(const std::wstring& section, const std::wstring& key) {
     RegistryValue out;
-    HKEY k = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, (ProgramKey() + L"\\" + section).c_str(), 0, KEY_QUERY_VALUE, &k) !=
+    UniqueKey k;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, (ProgramKey() + L"\\" + section).c_str(), 0, KEY_QUERY_VALUE, OutParam(k)) !=
         ERROR_SUCCESS) {
         return out;
     }
     DWORD size = 0;
-    if (RegQueryValueExW(k, key.c_str(), nullptr, &out.type, nullptr, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(k.get(), key.c_str(), nullptr, &out.type, nullptr, &size) == ERROR_SUCCESS) {
         std::vector<BYTE> data(size + 2);
-        RegQueryValueExW(k, key.c_str(), nullptr, &out.type, data.data(), &size);
+        RegQueryValueExW(k.get(), key.c_str(), nullptr, &out.type, data.data(), &size);
         out.exists = true;
         if (out.type == REG_SZ || out.type == REG_EXPAND_SZ) {
             out.text.assign(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
@@ -73,7 +82,6 @@ RegistryValue ReadRegistryValue(const std::wstring& section, const std::wstring&
             }
         }
     }
-    RegCloseKey(k);
     return out;
 }
 
