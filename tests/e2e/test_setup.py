@@ -361,6 +361,10 @@ class BuiltInPictures(unittest.TestCase):
         precision, height, width, count = sof[0], *struct.unpack(">HH", sof[1:5]), sof[5]
         self.assertEqual((precision, width, height, count), (8, 107, 107, 3))
         self.assertEqual([sof[6 + 3 * i + 1] for i in range(3)], [0x22, 0x11, 0x11])
+        # Nothing but the picture: no comment or other extra segment, nothing after the end marker.
+        self.assertEqual(set(seen), {0xE0, 0xDB, 0xC0, 0xC4, 0xDA})
+        self.assertEqual(data[-2:], b"\xff\xd9")
+        self.assertEqual(len(data), 2354)
 
     def test_icon_is_one_16_by_16_image_in_16_colours(self):
         with open(os.path.join(RESOURCES, "velmorant.ico"), "rb") as f:

@@ -92,6 +92,7 @@ TEST(SetupResources, TileIsABaselineJfifJpegWithHalvedChroma) {
     // About the size of the picture it stands for: a small texture, not a photograph.
     EXPECT_GT(bytes.size(), 1500u);
     EXPECT_LT(bytes.size(), 4000u);
+    EXPECT_EQ(bytes.size(), 2354u);
 }
 
 TEST(SetupResources, TileDecodesToALightMottledPastel) {
