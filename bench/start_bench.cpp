@@ -1,0 +1,150 @@
+// start_bench: how long velmorant.scr takes to put its window on the screen, next to a bare window
+// built the same way (bare_window.exe), started alternately so that both meet the same machine.
+//
+//   start_bench.exe [rounds] [path\to\velmorant.scr]
+//
+// For "/c" it times from CreateProcess until the setup dialog is visible, for "/s" until the
+// saver's black window is; each window is then closed with WM_CLOSE and its process awaited.
+// It prints the medians and the ratio program/bare for each switch. "/s" is measured only while
+// the saver's settings hold no picture (a test prefix): with pictures the first tick's load would
+// be part of what is timed, and a user's own settings are never changed.
+
+#include "settings/PictureSlot.h"
+#include "settings/RegistrySettingsStore.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+std::wstring ExeFolder() {
+    std::wstring path(MAX_PATH * 4, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+struct Search {
+    DWORD pid;
+    const wchar_t* title;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisible(HWND hwnd, LPARAM lParam) {
+    auto* s = reinterpret_cast<Search*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t title[64] = {};
+    GetWindowTextW(hwnd, title, 64);
+    if (pid == s->pid && IsWindowVisible(hwnd) && std::wstring(title) == s->title) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Milliseconds from the start of the process to its window on the screen; negative on failure.
+double TimeToWindow(const std::wstring& program, const wchar_t* argument, const wchar_t* title) {
+    std::wstring commandLine = L"\"" + program + L"\" " + argument;
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    const double start = Now();
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        return -1;
+    }
+    Search s{pi.dwProcessId, title, nullptr};
+    double elapsed = -1;
+    while (Now() - start < 20000) {
+        EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&s));
+        if (s.found) {
+            elapsed = Now() - start;
+            break;
+        }
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {
+            break;
+        }
+        Sleep(1);
+    }
+    if (s.found) {
+        PostMessageW(s.found, WM_CLOSE, 0, 0);
+    }
+    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return elapsed;
+}
+
+bool SaverSettingsHoldAPicture() {
+    velmorant::RegistrySettingsStore store;
+    for (const auto& slot : velmorant::kPictureSlots) {
+        auto path = store.GetSetting(velmorant::kApplication, velmorant::kPicturePathSection, slot.key, L"");
+        if (!path || !path->empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Measure(const std::wstring& scr, const std::wstring& bare, const wchar_t* argument, const wchar_t* scrTitle,
+             const wchar_t* bareTitle, int rounds) {
+    std::vector<double> program, yardstick;
+    // One of each first, not counted: the first start of a process pays for the disk cache.
+    TimeToWindow(scr, argument, scrTitle);
+    TimeToWindow(bare, argument, bareTitle);
+    for (int i = 0; i < rounds; ++i) {
+        const double a = TimeToWindow(scr, argument, scrTitle);
+        const double b = TimeToWindow(bare, argument, bareTitle);
+        if (a < 0 || b < 0) {
+            std::printf("%ls: a window did not appear\n", argument);
+            return;
+        }
+        program.push_back(a);
+        yardstick.push_back(b);
+    }
+    const double p = Median(program), y = Median(yardstick);
+    std::printf("%-3ls velmorant.scr %7.1f ms   bare window %7.1f ms   ratio %.2f   (medians of %d, interleaved)\n",
+                argument, p, y, p / y, rounds);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 9;
+    const std::wstring folder = ExeFolder();
+    const std::wstring scr = argc > 2 ? argv[2] : folder + L"..\\src\\velmorant.scr";
+    const std::wstring bare = folder + L"bare_window.exe";
+    if (GetFileAttributesW(scr.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("no program at %ls\n", scr.c_str());
+        return 1;
+    }
+    Measure(scr, bare, L"/c", L"Lorrimane", L"Velmorant bare setup", rounds);
+    if (SaverSettingsHoldAPicture()) {
+        std::printf("/s  not measured: the saver's settings hold pictures (run it in a test prefix)\n");
+    } else {
+        Measure(scr, bare, L"/s", L"VELMORANT", L"Velmorant bare saver", rounds);
+    }
+    return 0;
+}
