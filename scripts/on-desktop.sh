@@ -2,7 +2,7 @@
 # Runs a command on the desktop that CTest gave the test: "on-desktop.sh wine win32_tests.exe ...".
 # CTest names the desktop in CTEST_RESOURCE_GROUP_0_DESKTOP ("id:d3,slots:1"); its display and
 # Wine prefix come from the list that scripts/wine-session.sh wrote (build/desktops/d3/env). With
-# no desktop given (CTest run without the resource spec, or listing the tests) the command runs
+# no desktop given (CTest run without the desktops file, or listing the tests) the command runs
 # with the DISPLAY and WINEPREFIX it was started with.
 set -euo pipefail
 

@@ -156,7 +156,7 @@ velmorant_start_desktops() {
         echo "wine-session: could not set up the desktops" >&2
         return 1
     fi
-    # CTest's resource spec: one slot per desktop, so that each runs one test at a time.
+    # CTest's list of the desktops (its resources): one slot each, so that each runs one test at a time.
     {
         printf '{\n  "version": {"major": 1, "minor": 0},\n  "local": [{\n    "desktop": [\n'
         for ((i = 0; i < count; i++)); do
