@@ -7,7 +7,7 @@ cd "$velmorant_root"
 
 bash scripts/bootstrap.sh
 cmake --preset mingw-i686 >/dev/null
-cmake --build --preset mingw-i686
+cmake --build --preset mingw-i686 --target velmorant
 
 export VELMORANT_KEEP_PREFIX=1
 source scripts/wine-session.sh

@@ -23,9 +23,13 @@ mkdir -p "$results"
 status=0
 ctest --preset native --output-junit "$results/native.xml" || status=1
 
+# The Windows tests run side by side on VELMORANT_DESKTOPS desktops (default: half the
+# processors, at least one), each running one test at a time; the portable tests run beside them.
 source scripts/wine-session.sh
 trap velmorant_end_session EXIT
-ctest --preset mingw-i686 --output-junit "$results/mingw-i686.xml" || status=1
+echo "test.sh: the Windows tests run on $velmorant_desktop_number desktops" >&2
+ctest --preset mingw-i686 --parallel $((velmorant_desktop_number + 4)) --output-junit "$results/mingw-i686.xml" ||
+    status=1
 
 python3 scripts/test_summary.py "$results/native.xml" "$results/mingw-i686.xml"
 exit $status

@@ -9,13 +9,18 @@ import time
 import unittest
 
 SETTINGS_KEY = r"HKCU\Software\VB and VBA Program Settings\Velmorant"
+# Where the display density of the programs started afterwards is set (LogPixels).
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 SCREEN_SIZE = (1024, 768)
 
 
 def scr_path():
+    """The built velmorant.scr. Without it a test fails: a skip would count as a pass in CTest."""
     path = os.environ.get("VELMORANT_SCR")
     if not path:
-        raise unittest.SkipTest("VELMORANT_SCR is not set: run through ctest")
+        raise AssertionError("VELMORANT_SCR is not set: run through ctest, or set it to the built velmorant.scr")
+    if not os.path.isfile(path):
+        raise AssertionError(f"VELMORANT_SCR names no file: {path}")
     return path
 
 
@@ -156,6 +161,36 @@ def wait_for(condition, timeout, step=0.1):
         time.sleep(step)
 
 
+def wait_until_still(box=None, timeout=5, step=0.1):
+    """Waits until two screenshots in a row agree (inside box, when given): whatever the program
+    was drawing is drawn. Returns whether that happened in time."""
+    def region(shot):
+        x0, y0, x1, y1 = box or (0, 0, shot.width, shot.height)
+        x0, y0, x1, y1 = max(x0, 0), max(y0, 0), min(x1, shot.width), min(y1, shot.height)
+        row = shot.width * 3
+        return b"".join(shot.data[y * row + x0 * 3:y * row + x1 * 3] for y in range(y0, y1))
+    last = [region(screenshot())]
+
+    def same():
+        now = region(screenshot())
+        still, last[0] = now == last[0], now
+        return still
+    return wait_for(same, timeout, step)
+
+
+def mouse_location():
+    out = xdotool("getmouselocation", "--shell").stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values.get("X", -1)), int(values.get("Y", -1))
+
+
+def move_pointer(x, y):
+    """Moves the X pointer and returns once it is there (xdotool's own --sync can wait 15 s when
+    the pointer does not seem to move)."""
+    xdotool("mousemove", x, y)
+    return wait_for(lambda: mouse_location() == (x, y), 5, 0.05)
+
+
 def wait_for_black_screen(timeout=10):
     def black():
         shot = screenshot()
@@ -182,9 +217,14 @@ class ScrTestCase(unittest.TestCase):
     copy of the program that a test left running."""
 
     def setUp(self):
+        scr_path()
+        # What a test killed at its timeout can have left in this prefix: a copy of the program or
+        # the covering Notepad still running, another display density.
+        run(["wine", "taskkill", "/f", "/im", "velmorant.scr", "/im", "notepad.exe"])
+        run(["wine", "reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f"])
         paint_desktop()
         reg_delete_all()
-        xdotool("mousemove", 700, 500)
+        move_pointer(700, 500)
         self.procs = []
 
     def tearDown(self):

@@ -15,27 +15,25 @@ class SaverStartAndEnd(ScrTestCase):
     def test_screen_turns_black_and_a_key_press_ends_the_process(self):
         proc = self.start_saver()
         harness.save_screenshot("saver-black")
-        time.sleep(0.5)
         xdotool("key", "a")
         self.assertEqual(wait_exit(proc, 10), 0)
         self.assertTrue(wait_for(lambda: screen_is(DESKTOP), 5), "the desktop did not come back")
 
     def test_a_lone_modifier_key_ends_it(self):
         proc = self.start_saver()
-        time.sleep(0.5)
         xdotool("key", "shift")
         self.assertEqual(wait_exit(proc, 10), 0)
 
     def test_a_three_pixel_move_does_not_end_it_but_a_jump_does(self):
+        # The load parks the pointer at (0, 0), which reaches the X pointer only once the saver has
+        # the foreground, and Wine then reports the pointer where it really is: started there, the
+        # saver sees no jump however soon that happens. The first move from there is only recorded.
+        self.assertTrue(harness.move_pointer(0, 0))
         proc = self.start_saver()
-        time.sleep(0.5)
-        # The load parked the pointer at (0, 0); the first move from there is only recorded.
-        xdotool("mousemove", 200, 200)
-        time.sleep(0.4)
-        self.assertIsNone(wait_exit(proc, 0.5), "the first recorded move ended the saver")
-        xdotool("mousemove", 203, 197)
-        time.sleep(0.4)
-        self.assertIsNone(wait_exit(proc, 1.0), "a move of 3 pixels ended the saver")
+        harness.move_pointer(200, 200)
+        self.assertIsNone(wait_exit(proc, 0.9), "the first recorded move ended the saver")
+        harness.move_pointer(203, 197)
+        self.assertIsNone(wait_exit(proc, 1.4), "a move of 3 pixels ended the saver")
         self.assertTrue(screen_is((0, 0, 0)))
         xdotool("mousemove", 260, 240)
         self.assertEqual(wait_exit(proc, 10), 0, "a jump of more than 3 pixels did not end the saver")

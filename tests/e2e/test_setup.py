@@ -82,7 +82,7 @@ class SetupDialogDriver:
         opened = wait_for(lambda: harness.find_windows("Lorrimane") and
                           is_pastel(harness.screenshot().pixel(*corner)), 15)
         self.assertTrue(opened, "the dialog did not open at its place")
-        time.sleep(0.5)
+        harness.wait_until_still((dialog.x, dialog.y, dialog.x + dialog.width, dialog.y + dialog.height))
         return proc, dialog
 
     def activate(self, dialog):
@@ -90,10 +90,10 @@ class SetupDialogDriver:
         self.click((dialog.x + 4, dialog.y + 4))
 
     def click(self, point):
-        xdotool("mousemove", *point)
-        time.sleep(0.2)
+        self.assertTrue(harness.move_pointer(*point), f"the pointer did not get to {point}")
+        harness.wait_until_still()  # a button under the pointer is drawn highlighted
         xdotool("click", 1)
-        time.sleep(0.4)
+        harness.wait_until_still()
 
 
 class SetupDialog(SetupDialogDriver, ScrTestCase):
@@ -184,7 +184,6 @@ class SetupDialog(SetupDialogDriver, ScrTestCase):
         proc, dialog = self.open("/c")
         # Move the slider first: a click on the track right of the thumb is a large change.
         self.click(dialog.centre((60 + 2000, 240, 400, 432), FRAMES["Frame3"]))
-        time.sleep(0.3)
         self.click(dialog.centre(BOTTOM_BUTTONS["cmdCancel"]))
         self.assertEqual(wait_exit(proc, 10), 0)
         self.assertEqual(harness.reg_query("ImageSpeed", "Speed"), ("REG_SZ", "5000"))
@@ -197,7 +196,7 @@ class SetupDialog(SetupDialogDriver, ScrTestCase):
         for _ in range(20):
             xdotool("key", "Tab")
         xdotool("key", "End")
-        time.sleep(0.3)
+        harness.wait_until_still()
         xdotool("key", "alt+o")
         self.assertEqual(wait_exit(proc, 10), 0)
         self.assertEqual(harness.reg_query("ImageSpeed", "Speed"), ("REG_SZ", "30500"))
@@ -236,10 +235,9 @@ class SetupDialog(SetupDialogDriver, ScrTestCase):
 
     def test_covering_and_uncovering_repaints_the_tiles(self):
         proc, dialog = self.open("/c")
-        before = harness.screenshot()
         # The pointer over a button shows it highlighted; keep it away while comparing.
-        xdotool("mousemove", 900, 700)
-        time.sleep(0.3)
+        harness.move_pointer(900, 700)
+        harness.wait_until_still()
         before = harness.screenshot()
         # Another program's window over the dialog, then gone again.
         cover = subprocess.Popen(["wine", "notepad"], stdout=subprocess.DEVNULL,
@@ -248,18 +246,20 @@ class SetupDialog(SetupDialogDriver, ScrTestCase):
             self.assertTrue(wait_for(lambda: harness.find_windows("Untitled - Notepad"), 20), "no notepad")
             note = harness.find_windows("Untitled - Notepad")[0]
             xdotool("windowmove", note, dialog.x + 20, dialog.y + 20)
-            time.sleep(1.0)
-            covered = harness.screenshot()
-            self.assertNotEqual(covered.pixel(dialog.x + 60, dialog.y + 200), before.pixel(dialog.x + 60, dialog.y + 200))
+            probe = (dialog.x + 60, dialog.y + 200)
+            covered = wait_for(lambda: harness.screenshot().pixel(*probe) != before.pixel(*probe), 10)
+            self.assertTrue(covered, "Notepad did not cover the dialog")
         finally:
             harness.run(["wine", "taskkill", "/im", "notepad.exe", "/f"])
             cover.wait(timeout=20)
-        time.sleep(1.0)
-        after = harness.screenshot()
         box = (dialog.x, dialog.y, dialog.x + dialog.width, dialog.y + dialog.height)
-        differ = sum(1 for y in range(box[1], box[3], 2) for x in range(box[0], box[2], 2)
-                     if before.pixel(x, y) != after.pixel(x, y))
-        self.assertLess(differ, 50, "the dialog did not paint itself again")
+
+        def differ():
+            after = harness.screenshot()
+            return sum(1 for y in range(box[1], box[3], 2) for x in range(box[0], box[2], 2)
+                       if before.pixel(x, y) != after.pixel(x, y))
+        wait_for(lambda: differ() < 50, 10, 0.2)
+        self.assertLess(differ(), 50, "the dialog did not paint itself again")
         self.assertIsNone(proc.poll())
 
 
@@ -267,17 +267,17 @@ class SetupDialogAt120Dpi(SetupDialog):
     """The same dialog on a 120 dpi display: 416 x 386 pixels, each value a whole pixel, and the
     tile drawn at its natural 107 pixels."""
     dpi = 120
-    DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 
     def setUp(self):
         super().setUp()
-        result = harness.run(["wine", "reg", "add", self.DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                              "120", "/f"])
-        self.assertEqual(result.returncode, 0)
+        self.set_density()
 
-    def tearDown(self):
-        super().tearDown()
-        harness.run(["wine", "reg", "delete", self.DESKTOP_KEY, "/v", "LogPixels", "/f"])
+    def set_density(self):
+        # Undone even when the test fails; a test killed before that is undone by the next setUp.
+        self.addCleanup(harness.run, ["wine", "reg", "delete", harness.DESKTOP_KEY, "/v", "LogPixels", "/f"])
+        result = harness.run(["wine", "reg", "add", harness.DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                              str(self.dpi), "/f"])
+        self.assertEqual(result.returncode, 0)
 
     def test_c_opens_the_dialog_at_its_place_with_its_layout(self):
         proc, dialog = self.open("/c")
@@ -313,9 +313,7 @@ class SetupDialogAt144Dpi(SetupDialogAt120Dpi):
 
     def setUp(self):
         ScrTestCase.setUp(self)
-        result = harness.run(["wine", "reg", "add", self.DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                              "144", "/f"])
-        self.assertEqual(result.returncode, 0)
+        self.set_density()
 
     def test_c_opens_the_dialog_at_its_place_with_its_layout(self):
         proc, dialog = self.open("/c")

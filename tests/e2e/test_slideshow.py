@@ -9,7 +9,10 @@ import unittest
 import harness
 from harness import ScrTestCase, reg_set, wait_exit, windows_path, xdotool
 
-SPEED_MS = 700
+# Long enough that the screenshots (one every 0.1-0.5 s on a busy machine) time each picture to
+# well under a quarter of an interval: the durations compared below differ by half an interval or
+# more, at least two sampling periods.
+SPEED_MS = 2000
 WIDTH, HEIGHT = harness.SCREEN_SIZE
 
 
@@ -83,7 +86,7 @@ class Slideshow(ScrTestCase):
     def test_filled_slots_show_in_order_centred_on_black_and_start_again_at_slot_one(self):
         proc = self.start("/s")
         # Black first; then 1, 2, 4 and, after a tick with nothing new, 1 and 2 again.
-        states = self.watch(proc, 6, 25)
+        states = self.watch(proc, 6, 40)
         harness.save_screenshot("slideshow-last")
         slots = [s[0] for s in states]
         self.assertEqual(slots[:6], [0, 1, 2, 4, 1, 2], "order of what the screen showed")
@@ -102,7 +105,7 @@ class Slideshow(ScrTestCase):
     def test_a_deleted_file_shows_the_previous_picture_again_and_the_walk_goes_on(self):
         os.remove(os.path.join(self.folder, "slot2.bmp"))
         proc = self.start("/s")
-        states = self.watch(proc, 4, 25)
+        states = self.watch(proc, 4, 40)
         # 1, then slot 2 fails and puts 1 up again, then 4, then nothing new, then 1 again.
         self.assertEqual([s[0] for s in states][:4], [0, 1, 4, 1])
         self.assert_shows_alone(states[2][3], 4)

@@ -40,14 +40,15 @@ class SlotChoice(SetupDialogDriver, ScrTestCase):
     def choose_in_file_dialog(self, windows_path):
         found = wait_for(lambda: harness.find_windows("Open"), 10)
         self.assertTrue(found, "the file-open dialog did not open")
-        time.sleep(0.8)
-        harness.save_screenshot("slots-file-dialog")
         x, y, width, height = window_geometry(found[0])
+        # The shell fills the dialog's list after it shows.
+        harness.wait_until_still((x, y, x + width, y + height))
+        harness.save_screenshot("slots-file-dialog")
         # A first click on the dialog's own background, beside its buttons, so that it takes keys;
         # the name field has the focus from the start.
         self.click((x + 8, y + height - 8))
         xdotool("type", "--delay", 30, windows_path)
-        time.sleep(0.3)
+        harness.wait_until_still((x, y, x + width, y + height))
         xdotool("key", "Return")
         self.assertTrue(wait_for(lambda: not harness.find_windows("Open"), 10), "the file dialog stayed open")
 
@@ -58,14 +59,15 @@ class SlotChoice(SetupDialogDriver, ScrTestCase):
         self.choose_in_file_dialog(path)
 
         # Stored in the same click, before OK; the preview shows the green picture stretched.
+        wait_for(lambda: harness.reg_query("PicturePath", "PictureSeven") == ("REG_SZ", path), 5)
         self.assertEqual(harness.reg_query("PicturePath", "PictureSeven"), ("REG_SZ", path))
-        time.sleep(0.3)
-        shot = harness.screenshot()
-        harness.save_screenshot("slots-preview")
         x0, y0, x1, y1 = dialog.rect(IMAGE1, FRAMES["Frame2"])
         inside = (x0 + 2, y0 + 2, x1 - 2, y1 - 2)
-        self.assertEqual(shot.count(GREEN, inside), (inside[2] - inside[0]) * (inside[3] - inside[1]),
-                         "the preview is not filled with the picture")
+        area = (inside[2] - inside[0]) * (inside[3] - inside[1])
+        wait_for(lambda: harness.screenshot().count(GREEN, inside) == area, 5, 0.2)
+        shot = harness.screenshot()
+        harness.save_screenshot("slots-preview")
+        self.assertEqual(shot.count(GREEN, inside), area, "the preview is not filled with the picture")
         self.assertIsNone(harness.reg_query("PicturePath", "PictureSix"))
 
         self.click(dialog.centre(BOTTOM_BUTTONS["cmdOK"]))
@@ -75,8 +77,7 @@ class SlotChoice(SetupDialogDriver, ScrTestCase):
         # The saver: slot 7 is the first filled slot, so the first tick (500 ms) puts it up,
         # centred at its natural size.
         # The saver parks the pointer at (0, 0); from there that is no movement that ends it.
-        xdotool("mousemove", 0, 0)
-        time.sleep(0.2)
+        self.assertTrue(harness.move_pointer(0, 0))
         saver = self.start("/s")
         left = (harness.SCREEN_SIZE[0] - PICTURE_SIZE[0]) // 2
         top = (harness.SCREEN_SIZE[1] - PICTURE_SIZE[1]) // 2
@@ -95,8 +96,8 @@ class SlotChoice(SetupDialogDriver, ScrTestCase):
         self.click(dialog.centre(slot_button(3), FRAMES["Frame1"]))
         found = wait_for(lambda: harness.find_windows("Open"), 10)
         self.assertTrue(found, "the file-open dialog did not open")
-        time.sleep(0.8)
         x, y, width, height = window_geometry(found[0])
+        harness.wait_until_still((x, y, x + width, y + height))
         self.click((x + 8, y + height - 8))
         xdotool("key", "Escape")
         self.assertTrue(wait_for(lambda: not harness.find_windows("Open"), 10), "Esc did not cancel the dialog")
@@ -112,7 +113,6 @@ class SlotChoice(SetupDialogDriver, ScrTestCase):
         self.click(dialog.centre(slot_button(7), FRAMES["Frame1"]))
         self.choose_in_file_dialog(harness.windows_path(self.picture))
         self.click(dialog.centre(BOTTOM_BUTTONS["cmdClear"]))
-        time.sleep(0.3)
         self.click(dialog.centre(BOTTOM_BUTTONS["cmdCancel"]))
         self.assertEqual(wait_exit(proc, 10), 0)
         for key in ("PictureOne", "PictureTwo", "PictureSeven", "PictureTwelve", "PictureTwenty"):

@@ -143,6 +143,34 @@ void PressDialogButton(HWND dialog, int id) {
     }
 }
 
+namespace {
+HWND FileList(HWND dialog) {
+    HWND list = nullptr;
+    EnumChildWindows(dialog, FindListProc, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+} // namespace
+
+bool WaitUntilFilled(HWND dialog, DWORD timeoutMilliseconds) {
+    const ULONGLONG end = GetTickCount64() + timeoutMilliseconds;
+    LRESULT lastCount = -1;
+    int steady = 0;
+    for (;;) {
+        HWND list = FileList(dialog);
+        const bool there = FileNameField(dialog) != nullptr && !FilterEntries(dialog).empty() && list != nullptr;
+        const LRESULT count = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : -1;
+        steady = there && count == lastCount ? steady + 1 : 0;
+        lastCount = count;
+        if (steady >= 3) {
+            return true;
+        }
+        if (GetTickCount64() >= end) {
+            return false;
+        }
+        Sleep(20);
+    }
+}
+
 FileDialogDriver::FileDialogDriver(std::function<void(HWND, DialogSeen&)> act, DWORD timeoutMilliseconds) {
     const DWORD threadId = GetCurrentThreadId();
     thread_ = std::thread([this, threadId, timeoutMilliseconds, act = std::move(act)] {
@@ -150,8 +178,7 @@ FileDialogDriver::FileDialogDriver(std::function<void(HWND, DialogSeen&)> act, D
         if (!dialog) {
             return;
         }
-        // Let it finish filling its controls.
-        Sleep(300);
+        WaitUntilFilled(dialog, 5000);
         seen_.found = true;
         seen_.dialog = dialog;
         seen_.owner = GetWindow(dialog, GW_OWNER);

@@ -30,6 +30,9 @@ std::wstring DialogFileName(HWND dialog);
 std::vector<std::wstring> FilterEntries(HWND dialog);
 // The names the file list shows.
 std::vector<std::wstring> ListedFiles(HWND dialog);
+// Waits until the shell has filled the dialog, which it does after the window shows: the name
+// field, the file types and the file list, whose count has stopped changing.
+bool WaitUntilFilled(HWND dialog, DWORD timeoutMilliseconds);
 void TypeFileName(HWND dialog, const std::wstring& name);
 void PressDialogButton(HWND dialog, int id);
 

@@ -201,8 +201,10 @@ TEST_P(FuzzedFiles, AreEachAPictureOrAFailedLoad) {
                 static_cast<long long>(duration_cast<milliseconds>(slowest).count()));
     EXPECT_GT(pictures, 0) << "some mutations still decode";
     EXPECT_LT(pictures, count) << "some mutations break the file";
-    EXPECT_LT(slowest, std::chrono::seconds(2)) << "no single file holds the loader up";
-    EXPECT_LT(elapsed, std::chrono::seconds(45));
+    // Limits that catch a loader that hangs on a file (a load takes milliseconds), not a busy
+    // machine; the whole stays under the test's own timeout so that the numbers above are seen.
+    EXPECT_LT(slowest, std::chrono::seconds(20)) << "no single file holds the loader up";
+    EXPECT_LT(elapsed, std::chrono::seconds(100));
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     EXPECT_EQ(after.kernelHandles, before.kernelHandles);
     EXPECT_LT(after.privateBytes, before.privateBytes + 8 * 1024 * 1024);

@@ -25,6 +25,12 @@ struct ModuleAsData {
             }
             module = LoadLibraryExW(p.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
             owned = module != nullptr;
+            // Named but not there: the checks must not quietly read this test program instead.
+            if (!module) {
+                ADD_FAILURE() << "VELMORANT_SCR names a file that does not load: " << std::string(p.begin(), p.end())
+                              << " (error " << GetLastError() << ")";
+            }
+            return;
         }
         if (!module) {
             module = GetModuleHandleW(nullptr);

@@ -43,6 +43,7 @@ private:
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kButtonFace = 0xF5F5F5; // Wine's button face, 245, 245, 245
 
 std::wstring Slot7Key() {
     return L"PictureSeven";
@@ -94,8 +95,20 @@ protected:
     static int Count(const Pixels& p, std::uint32_t rgb) {
         return static_cast<int>(std::count(p.rgb.begin(), p.rgb.end(), rgb));
     }
+    // The preview once it shows what the condition wants, or as it is after 5 s.
+    Pixels PreviewOnce(const std::function<bool(const Pixels&)>& wanted) {
+        Pixels p;
+        PumpUntil(
+            [&] {
+                p = Preview();
+                return wanted(p);
+            },
+            5000);
+        return p;
+    }
     void ExpectPreviewAll(std::uint32_t rgb) {
-        const Pixels p = Preview();
+        const Pixels p =
+            PreviewOnce([&](const Pixels& shown) { return Count(shown, rgb) == shown.width * shown.height; });
         ASSERT_GT(p.width, 100);
         EXPECT_EQ(Count(p, rgb), p.width * p.height) << "the preview is not filled with " << std::hex << rgb;
     }
@@ -224,7 +237,9 @@ TEST_F(SlotSelection, AFileThatIsNoPictureIsMarkedAndStoredWhileThePreviewKeepsI
 
 TEST_F(SlotSelection, AFileThatIsNoPictureLeavesAnEmptyPreviewEmpty) {
     Open();
-    const Pixels empty = Preview();
+    const Pixels empty =
+        PreviewOnce([](const Pixels& shown) { return Count(shown, kButtonFace) == shown.width * shown.height; });
+    ASSERT_EQ(Count(empty, kButtonFace), empty.width * empty.height) << "the empty preview is the button face";
     Click(4, ChooseFile(notAPicture_));
     EXPECT_TRUE(CaptionBold(4));
     EXPECT_EQ(Stored(4).text, notAPicture_);
@@ -247,13 +262,16 @@ TEST_P(SlotSelectionTypes, FillsThePreview) {
     Open();
     Click(6, ChooseFile(file.wstring()));
     EXPECT_EQ(Stored(6).text, file.wstring());
-    const Pixels p = Preview();
     const int tolerance = GetParam().tolerance;
     const auto isBlue = [tolerance](std::uint32_t v) {
         const int r = static_cast<int>((v >> 16) & 0xFF), g = static_cast<int>((v >> 8) & 0xFF),
                   b = static_cast<int>(v & 0xFF);
         return r <= tolerance && g <= tolerance && b >= 255 - tolerance;
     };
+    const Pixels p = PreviewOnce([&](const Pixels& shown) {
+        return std::count_if(shown.rgb.begin(), shown.rgb.end(), isBlue) >=
+               static_cast<long>(shown.width - 2) * (shown.height - 2);
+    });
     const auto filled = std::count_if(p.rgb.begin(), p.rgb.end(), isBlue);
     // A metafile's rectangle may stop a pixel or two short of the right and bottom edges.
     EXPECT_GE(filled, static_cast<long>(p.width - 2) * (p.height - 2)) << "of " << p.width * p.height;
@@ -365,20 +383,27 @@ TEST_F(SlotSelection, ClearThenCancelOfTheWindowLeavesAllSlotsEmpty) {
     EXPECT_EQ(Stored(3).text, L"");
 }
 
-// The saver's first tick after the setup window chose a file for slot 1: the picture it puts up.
-Pixels SaverShows(const std::wstring& expectedPath, int width, int height) {
+// The saver's first tick after the setup window chose a file for slot 1: the picture it puts up,
+// read from the screen once it shows that colour all over (or as it is after 5 s).
+Pixels SaverShows(const std::wstring& expectedPath, int width, int height, std::uint32_t rgb) {
     RegistrySettingsStore registry;
     frmScreenSaver saver(registry);
     EXPECT_TRUE(saver.Show());
     PumpMessages(100);
     SendMessageW(saver.hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-    PumpMessages(200);
+    PumpUntil([&] { return saver.Picture1().Width() == width && saver.Picture1().Height() == height; }, 5000);
     EXPECT_EQ(saver.sSlotPath(1), expectedPath);
     EXPECT_EQ(saver.Picture1().Width(), width);
     EXPECT_EQ(saver.Picture1().Height(), height);
-    RECT r{};
-    GetWindowRect(saver.Picture1().hwnd(), &r);
-    Pixels shown = CaptureScreen(r);
+    Pixels shown;
+    PumpUntil(
+        [&] {
+            RECT r{};
+            GetWindowRect(saver.Picture1().hwnd(), &r);
+            shown = CaptureScreen(r);
+            return std::count(shown.rgb.begin(), shown.rgb.end(), rgb) == static_cast<long>(width) * height;
+        },
+        5000);
     saver.Unload();
     PumpMessages(50);
     return shown;
@@ -404,7 +429,7 @@ TEST_P(SlotSelectionPaths, RoundTripThroughDialogRegistryAndSaver) {
     form_.Unload();
     PumpMessages(50);
 
-    const Pixels shown = SaverShows(path, 40, 30);
+    const Pixels shown = SaverShows(path, 40, 30, kBlue);
     EXPECT_EQ(Count(shown, kBlue), 40 * 30);
 
     // Back in the setup window the slot is marked and its dialog opens on the file.
@@ -444,7 +469,7 @@ TEST_F(SlotSelection, APathLongerThanMaxPathSurvivesTheButtonAndReachesTheSaver)
     form_.Unload();
     PumpMessages(50);
 
-    const Pixels shown = SaverShows(path, 40, 30);
+    const Pixels shown = SaverShows(path, 40, 30, kRed);
     EXPECT_EQ(Count(shown, kRed), 40 * 30);
 }
 

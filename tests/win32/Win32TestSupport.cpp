@@ -1,5 +1,7 @@
 #include "Win32TestSupport.h"
 
+#include <cstring>
+
 #include "platform/ErrorReport.h"
 #include "platform/Handles.h"
 #include "settings/RegistrySettingsStore.h"
@@ -38,10 +40,14 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds
 }
 
 namespace {
-std::wstring ProgramKey() { return std::wstring(kSettingsRoot) + L"\\Velmorant"; }
+std::wstring ProgramKey() {
+    return std::wstring(kSettingsRoot) + L"\\Velmorant";
+}
 } // namespace
 
-void DeleteProgramSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, ProgramKey().c_str()); }
+void DeleteProgramSettings() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, ProgramKey().c_str());
+}
 
 void WriteRegistryValue(const std::wstring& section, const std::wstring& key, DWORD type, const void* data,
                         DWORD size) {
@@ -88,7 +94,9 @@ RegistryValue ReadRegistryValue(const std::wstring& section, const std::wstring&
 RecordedErrors::RecordedErrors() {
     SetUnhandledErrorHandler([this](const Failure& f) { failures_.push_back(f); });
 }
-RecordedErrors::~RecordedErrors() { SetUnhandledErrorHandler(nullptr); }
+RecordedErrors::~RecordedErrors() {
+    SetUnhandledErrorHandler(nullptr);
+}
 
 TempDir::TempDir() {
     wchar_t base[MAX_PATH + 1];
@@ -265,6 +273,54 @@ ProcessResources MeasureProcessResources() {
         r.privateBytes = memory.PrivateUsage != 0 ? memory.PrivateUsage : memory.PagefileUsage;
     }
     return r;
+}
+
+namespace {
+void WriteSlot(void** slot, void* value) {
+    DWORD protection = 0;
+    if (VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &protection)) {
+        *slot = value;
+        VirtualProtect(slot, sizeof(void*), protection, &protection);
+    }
+}
+} // namespace
+
+ImportPatch::ImportPatch(const char* dll, const char* function, void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0) {
+        return;
+    }
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0; ++d) {
+        if (_stricmp(reinterpret_cast<const char*>(base + d->Name), dll) != 0) {
+            continue;
+        }
+        const DWORD namesAt = d->OriginalFirstThunk != 0 ? d->OriginalFirstThunk : d->FirstThunk;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + namesAt);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+                continue;
+            }
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0) {
+                auto** slot = reinterpret_cast<void**>(&slots->u1.Function);
+                original_ = *slot;
+                slots_.push_back(slot);
+            }
+        }
+    }
+    for (void** slot : slots_) {
+        WriteSlot(slot, replacement);
+    }
+}
+
+ImportPatch::~ImportPatch() {
+    for (void** slot : slots_) {
+        WriteSlot(slot, original_);
+    }
 }
 
 void ParkPointerAtOrigin() {

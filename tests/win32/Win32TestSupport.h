@@ -24,8 +24,7 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds
 void DeleteProgramSettings();
 // Direct registry access for preparing and checking the store.
 void WriteRegistryString(const std::wstring& section, const std::wstring& key, const std::wstring& value);
-void WriteRegistryValue(const std::wstring& section, const std::wstring& key, DWORD type, const void* data,
-                        DWORD size);
+void WriteRegistryValue(const std::wstring& section, const std::wstring& key, DWORD type, const void* data, DWORD size);
 // The value and its type; type 0 and empty text when the value is missing.
 struct RegistryValue {
     DWORD type = 0;
@@ -90,6 +89,23 @@ struct ProcessResources {
     std::size_t gdiBitmaps = 0;
 };
 ProcessResources MeasureProcessResources();
+
+// Replaces, while the object lives, the address this test program's own code calls for one
+// imported function (its import address table): the program's code is linked into the test
+// program, so a test sees every call that code makes to, say, gdi32!CreateDIBSection.
+class ImportPatch {
+public:
+    ImportPatch(const char* dll, const char* function, void* replacement);
+    ~ImportPatch();
+    ImportPatch(const ImportPatch&) = delete;
+    ImportPatch& operator=(const ImportPatch&) = delete;
+    // The function the table named before; null when the program does not import it.
+    void* original() const { return original_; }
+
+private:
+    std::vector<void**> slots_;
+    void* original_ = nullptr;
+};
 
 // Puts the pointer at the screen's top-left corner for real (Wine moves the X pointer only for a
 // foreground window of the process), so that a window parking the cursor there sees no movement.

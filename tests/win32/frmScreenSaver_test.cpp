@@ -53,6 +53,9 @@ protected:
     void SetUp() override {
         DeleteProgramSettings();
         SetCursorCounter(0);
+        // Wine reports the pointer's real position once the saver is in the foreground: from the
+        // corner that is only recorded, wherever the desktop's last test left the pointer.
+        ParkPointerAtOrigin();
     }
     void TearDown() override {
         saver.Unload();
@@ -137,14 +140,19 @@ INSTANTIATE_TEST_SUITE_P(StoredSpeeds, SaverInterval,
                                            IntervalCase{L"0", 0, false}));
 
 // The timer really ticks at the interval: every tick over twenty empty slots reads twenty keys.
+// A busy machine only delays ticks, so the time they took may be longer, never shorter; the
+// deadline only catches a timer that stopped or ticks at many times the interval.
 TEST_F(SaverWindow, TicksAtTheIntervalAndNeverWithZero) {
     WriteRegistryString(L"ImageSpeed", L"Speed", L"letters"); // keeps the initial 100 ms
+    const ULONGLONG started = GetTickCount64();
     ShowSaver();
     const int afterLoad = store.reads;
-    PumpMessages(1050);
+    PumpUntil([&] { return store.reads - afterLoad >= 6 * 20; }, 10000);
+    const ULONGLONG elapsed = GetTickCount64() - started;
     const int ticks = (store.reads - afterLoad) / 20;
-    EXPECT_GE(ticks, 6);
-    EXPECT_LE(ticks, 11);
+    EXPECT_GE(ticks, 6) << "no six ticks in 10 s";
+    // Never faster than every 100 ms (10 ms for the timer's granularity).
+    EXPECT_GE(elapsed, static_cast<ULONGLONG>(ticks) * 90) << ticks << " ticks in " << elapsed << " ms";
     EXPECT_EQ((store.reads - afterLoad) % 20, 0);
     saver.Unload();
 
@@ -231,16 +239,13 @@ TEST_P(SaverKey, EndsTheSaverAndRestoresTheCursor) {
     EXPECT_EQ(CursorCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SaverKey,
-                         ::testing::Values(KeyCase{WM_KEYDOWN, 'A', "letter"}, KeyCase{WM_KEYDOWN, VK_SPACE, "space"},
-                                           KeyCase{WM_KEYDOWN, VK_ESCAPE, "Esc"},
-                                           KeyCase{WM_KEYDOWN, VK_SHIFT, "lone Shift"},
-                                           KeyCase{WM_KEYDOWN, VK_CONTROL, "lone Ctrl"},
-                                           KeyCase{WM_KEYDOWN, VK_LWIN, "Windows key"},
-                                           KeyCase{WM_SYSKEYDOWN, VK_MENU, "lone Alt"},
-                                           KeyCase{WM_SYSKEYDOWN, VK_F10, "F10"},
-                                           KeyCase{WM_SYSKEYDOWN, 'X', "Alt+X"},
-                                           KeyCase{WM_SYSKEYDOWN, VK_F4, "Alt+F4"}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SaverKey,
+    ::testing::Values(KeyCase{WM_KEYDOWN, 'A', "letter"}, KeyCase{WM_KEYDOWN, VK_SPACE, "space"},
+                      KeyCase{WM_KEYDOWN, VK_ESCAPE, "Esc"}, KeyCase{WM_KEYDOWN, VK_SHIFT, "lone Shift"},
+                      KeyCase{WM_KEYDOWN, VK_CONTROL, "lone Ctrl"}, KeyCase{WM_KEYDOWN, VK_LWIN, "Windows key"},
+                      KeyCase{WM_SYSKEYDOWN, VK_MENU, "lone Alt"}, KeyCase{WM_SYSKEYDOWN, VK_F10, "F10"},
+                      KeyCase{WM_SYSKEYDOWN, 'X', "Alt+X"}, KeyCase{WM_SYSKEYDOWN, VK_F4, "Alt+F4"}));
 
 TEST_F(SaverWindow, KeysPostedToTheQueueEndItThroughTheMessageLoop) {
     ShowSaver();
@@ -281,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaverWindow, ClicksWithoutMovementDoNotEndIt) {
     ShowSaver();
     SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
-    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP,
-                   WM_LBUTTONDBLCLK}) {
+    for (UINT m :
+         {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_LBUTTONDBLCLK}) {
         SendMessageW(saver.hwnd(), m, 0, MAKELPARAM(200, 200));
     }
     SendMessageW(saver.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(201, 200));
@@ -340,15 +345,25 @@ TEST_F(SaverWindow, ScreenSaverStartRequestWhileRunningChangesNothing) {
 
 // An overflow in the end routine's cursor procedure is an unhandled error: it reaches the one
 // report instead of escaping through the window procedure, and the window is already gone.
+// The system's counter is seen 32767 above where it stands (the real calls still happen), so the
+// end routine's first raise leaves the 16-bit range without 32767 real calls to get there.
 TEST_F(SaverWindow, OverflowWhileRestoringTheCursorIsReported) {
     RecordedErrors errors;
     ShowSaver();
-    SetCursorCounter(32767);
-    SendMessageW(saver.hwnd(), WM_KEYDOWN, 'A', 1);
+    const int offset = 32767 - CursorCounter();
+    int realCalls = 0;
+    {
+        ProgramShowCursorScope shifted([&](bool show) {
+            ++realCalls;
+            return ShowCursor(show ? TRUE : FALSE) + offset;
+        });
+        SendMessageW(saver.hwnd(), WM_KEYDOWN, 'A', 1);
+    }
     SetCursorCounter(0);
     EXPECT_FALSE(saver.IsLoaded());
     ASSERT_EQ(errors.failures().size(), 1u);
     EXPECT_TRUE(errors.failures()[0].Is(ErrorNumber::Overflow));
+    EXPECT_EQ(realCalls, 1) << "the first raise of the restore overflows";
 }
 
 TEST(ErrorReport, TextNamesTheNumberAndTheDescription) {

@@ -77,12 +77,21 @@ TEST_F(SetupKeys, AltCPressesCancel) {
 }
 
 TEST_F(SetupKeys, AltRPressesClearWhichLeavesTheWindowOpen) {
+    WriteRegistryString(L"PicturePath", L"PictureTwo", L"C:\\pictures\\two.bmp");
+    WriteRegistryString(L"PicturePath", L"PictureTwenty", L"C:\\pictures\\twenty.bmp");
     Open();
     HWND clear = Ctl(L"cmdClear");
-    // The press reaches the button: it takes the focus as a click would.
+    // The press reaches the button: it takes the focus as a click would, and Clear writes every
+    // slot's value empty.
     PressAlt(L'r');
     EXPECT_TRUE(form_.IsLoaded());
     EXPECT_EQ(GetFocus(), clear);
+    for (const PictureSlot& slot : kPictureSlots) {
+        const RegistryValue value = ReadRegistryValue(L"PicturePath", std::wstring(slot.key));
+        EXPECT_TRUE(value.exists) << Narrow(slot.key);
+        EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << Narrow(slot.key);
+        EXPECT_EQ(value.text, L"") << Narrow(slot.key);
+    }
     EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/AppTitle.h"
 #include "platform/Dpi.h"
+#include "platform/Handles.h"
 #include "platform/ResourcePicture.h"
 #include "resource.h"
 #include "settings/PictureSlot.h"
@@ -89,14 +90,60 @@ TEST_P(SetupAtDpi, FontsAreArialNineOrTheDialogFontForTheDensity) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, SetupAtDpi, ::testing::Values(96, 120, 144));
 
-TEST_F(SetupWindowTest, DensityFollowsTheDisplayWhenNoneIsGiven) {
-    ASSERT_TRUE(form_.Show());
-    PumpMessages(50);
-    EXPECT_EQ(form_.Dpi(), DpiForWindow(form_.hwnd()));
-    RECT client{};
-    GetClientRect(form_.hwnd(), &client);
-    EXPECT_EQ(client.right, Px(4992, form_.Dpi()));
+// A process reads the display's density when it starts, so a copy of this test program is started
+// on a display set to a known density (LogPixels), and the copy opens the window with none given.
+constexpr const wchar_t* kDensityChild = L"VELMORANT_DENSITY_CHILD";
+
+struct DisplayDensity {
+    int dpi;
+    int clientWidth; // 4992 twips
+};
+
+class SetupDisplayDensity : public SetupWindowTest, public ::testing::WithParamInterface<DisplayDensity> {};
+
+TEST_P(SetupDisplayDensity, DensityFollowsTheDisplayWhenNoneIsGiven) {
+    if (GetEnvironmentVariableW(kDensityChild, nullptr, 0) > 0) {
+        ASSERT_TRUE(form_.Show());
+        PumpMessages(50);
+        EXPECT_EQ(form_.Dpi(), GetParam().dpi);
+        RECT client{};
+        GetClientRect(form_.hwnd(), &client);
+        EXPECT_EQ(client.right, GetParam().clientWidth);
+        return;
+    }
+    // Removed again however the test ends (a density left behind by a killed test is removed
+    // when the next test program starts).
+    struct RemoveDensity {
+        ~RemoveDensity() { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels"); }
+    } removeDensity;
+    const DWORD dpi = static_cast<DWORD>(GetParam().dpi);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi, sizeof(dpi)),
+              ERROR_SUCCESS);
+
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(self->test_suite_name()) + "." + self->name();
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring commandLine =
+        L"\"" + std::wstring(program) + L"\" --gtest_filter=" + std::wstring(name.begin(), name.end());
+    SetEnvironmentVariableW(kDensityChild, L"1");
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    const BOOL started =
+        CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(kDensityChild, nullptr);
+    ASSERT_TRUE(started);
+    UniqueHandle process(pi.hProcess);
+    UniqueHandle thread(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0) << "the copy did not end";
+    DWORD exitCode = 1;
+    GetExitCodeProcess(pi.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u) << "the copy at " << dpi << " dpi failed (its output is above)";
 }
+
+INSTANTIATE_TEST_SUITE_P(Densities, SetupDisplayDensity,
+                         ::testing::Values(DisplayDensity{96, 333}, DisplayDensity{120, 416},
+                                           DisplayDensity{144, 499}));
 
 TEST_F(SetupWindowTest, ArialNineIsTheFaceTheSystemDrawsWith) {
     Open(120);

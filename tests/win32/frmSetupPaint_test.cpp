@@ -7,6 +7,11 @@
 #include "platform/ResourcePicture.h"
 #include "resource.h"
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace velmorant::testing {
 namespace {
 
@@ -34,6 +39,71 @@ struct Tile {
         }
     }
     std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y % height) * width + x % width]; }
+};
+
+// The horizontal (or vertical) period with which a band of pixels along the top (or left) edge
+// repeats: the shift between 40 and 150 pixels (less than two periods) under which the band differs least from itself.
+int RepeatPeriod(const Pixels& p, bool horizontal, int band) {
+    const int length = horizontal ? p.width : p.height;
+    auto pixel = [&](int along, int across) { return horizontal ? p.at(along, across) : p.at(across, along); };
+    int best = 0;
+    double bestDifference = 1e300;
+    for (int shift = 40; shift <= 150 && shift < length - 40; ++shift) {
+        double difference = 0;
+        int count = 0;
+        for (int a = 0; a + shift < length; ++a) {
+            for (int c = 0; c < band; ++c) {
+                const std::uint32_t u = pixel(a, c), v = pixel(a + shift, c);
+                for (int bits = 0; bits < 24; bits += 8) {
+                    difference += std::abs(static_cast<int>((u >> bits) & 0xFF) - static_cast<int>((v >> bits) & 0xFF));
+                }
+                ++count;
+            }
+        }
+        difference /= count;
+        if (difference < bestDifference) {
+            bestDifference = difference;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+// Calls that the program's code makes to decode a picture, read the tile or copy a paint to the
+// screen, counted while an object of this class lives.
+struct CallCounts {
+    static inline int dibSections = 0;
+    static inline int tileLookups = 0;
+    static inline int screenCopies = 0;
+    static inline decltype(&CreateDIBSection) createDibSection = nullptr;
+    static inline decltype(&FindResourceW) findResource = nullptr;
+    static inline decltype(&BitBlt) bitBlt = nullptr;
+
+    static HBITMAP WINAPI CountedCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                                  HANDLE section, DWORD offset) {
+        ++dibSections;
+        return createDibSection(dc, info, usage, bits, section, offset);
+    }
+    static HRSRC WINAPI CountedFindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+        tileLookups += IS_INTRESOURCE(name) && reinterpret_cast<ULONG_PTR>(name) == IDR_TILE;
+        return findResource(module, name, type);
+    }
+    static BOOL WINAPI CountedBitBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int x1, int y1, DWORD rop) {
+        ++screenCopies;
+        return bitBlt(dc, x, y, cx, cy, source, x1, y1, rop);
+    }
+
+    CallCounts() {
+        dibSections = tileLookups = screenCopies = 0;
+        createDibSection = reinterpret_cast<decltype(&CreateDIBSection)>(dibPatch.original());
+        findResource = reinterpret_cast<decltype(&FindResourceW)>(resourcePatch.original());
+        bitBlt = reinterpret_cast<decltype(&BitBlt)>(copyPatch.original());
+    }
+    bool Watching() const { return createDibSection && findResource && bitBlt; }
+
+    ImportPatch dibPatch{"gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(&CountedCreateDIBSection)};
+    ImportPatch resourcePatch{"kernel32.dll", "FindResourceW", reinterpret_cast<void*>(&CountedFindResourceW)};
+    ImportPatch copyPatch{"gdi32.dll", "BitBlt", reinterpret_cast<void*>(&CountedBitBlt)};
 };
 
 class SetupPaint : public SetupWindowTest {
@@ -123,30 +193,52 @@ TEST_F(SetupPaint, PaintsAgainWhereAnotherWindowCoveredIt) {
     ClientToScreen(form_.hwnd(), &corner);
     HWND cover = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, corner.x,
                                  corner.y, 300, 300, nullptr, nullptr, nullptr, nullptr);
-    PumpMessages(100);
+    // The cover is really on the screen: one colour over all of it, where tiles and buttons were.
+    const RECT coverBox{corner.x, corner.y, corner.x + 300, corner.y + 300};
+    auto coverShows = [&] {
+        const Pixels c = CaptureScreen(coverBox);
+        return !c.rgb.empty() &&
+               std::all_of(c.rgb.begin(), c.rgb.end(), [&](std::uint32_t v) { return v == c.rgb[0]; });
+    };
+    const bool covered = PumpUntil(coverShows, 5000);
     DestroyWindow(cover);
-    PumpMessages(200);
+    ASSERT_TRUE(covered) << "the covering window never showed";
     RECT r{corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
-    const Pixels after = CaptureScreen(r);
-    int changed = 0;
-    for (std::size_t i = 0; i < before.rgb.size(); ++i) {
-        changed += before.rgb[i] != after.rgb[i];
-    }
+    auto changed = [&] {
+        const Pixels after = CaptureScreen(r);
+        int n = 0;
+        for (std::size_t i = 0; i < before.rgb.size(); ++i) {
+            n += before.rgb[i] != after.rgb[i];
+        }
+        return n;
+    };
     // The focus rectangle of "1" may blink; nothing else differs.
-    EXPECT_LT(changed, 200);
+    PumpUntil([&] { return changed() < 200; }, 5000);
+    const Pixels after = CaptureScreen(r);
+    EXPECT_LT(changed(), 200);
     EXPECT_EQ(TileMismatches(after, tile, RECT{0, 0, 300, 10}), 0);
 }
 
 TEST_F(SetupPaint, TileIsDecodedOnceWhenTheWindowIsCreated) {
+    CallCounts calls;
+    ASSERT_TRUE(calls.Watching());
     Open(120);
     const Picture& tile = form_.Image2().CurrentPicture();
     ASSERT_FALSE(tile.IsEmpty());
     EXPECT_EQ(tile.Width(), 107);
     EXPECT_EQ(tile.Height(), 107);
+    EXPECT_EQ(CallCounts::tileLookups, 1) << "the tile is read from the resources once";
+    const int decoded = CallCounts::dibSections;
+    EXPECT_GE(decoded, 1) << "the tile's pixels";
     const HBITMAP pixels = tile.Bitmap();
+    const int copies = CallCounts::screenCopies;
     for (int i = 0; i < 3; ++i) {
         RedrawWindow(form_.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
+    // Three paints, each copying its drawing to the screen, and no picture decoded for them.
+    EXPECT_GE(CallCounts::screenCopies - copies, 3);
+    EXPECT_EQ(CallCounts::dibSections, decoded) << "a paint decoded a picture";
+    EXPECT_EQ(CallCounts::tileLookups, 1) << "a paint read the tile again";
     EXPECT_EQ(form_.Image2().CurrentPicture().Bitmap(), pixels);
     EXPECT_FALSE(IsWindowVisible(form_.Image2().hwnd()));
 }
@@ -182,6 +274,18 @@ TEST_F(SetupPaint, At96DpiTheTileKeepsItsPhysicalSize) {
         }
     }
     EXPECT_GT(pastel, p.width * 8 * 9 / 10);
+    // Repeated every 85.6 pixels across the top margin (8 pixels) and down the left one; at its
+    // natural size it would repeat every 107.
+    EXPECT_THAT(RepeatPeriod(p, true, 8), ::testing::AnyOf(85, 86));
+    EXPECT_THAT(RepeatPeriod(p, false, 8), ::testing::AnyOf(85, 86));
+}
+
+TEST_F(SetupPaint, At144DpiTheTileKeepsItsPhysicalSize) {
+    Open(144);
+    const Pixels p = Client();
+    // 1284 twips are 128.4 pixels here; the margins are 12 pixels.
+    EXPECT_THAT(RepeatPeriod(p, true, 12), ::testing::AnyOf(128, 129));
+    EXPECT_THAT(RepeatPeriod(p, false, 12), ::testing::AnyOf(128, 129));
 }
 
 TEST_F(SetupPaint, PreviewDrawsItsPictureStretchedInsideItsBorder) {
