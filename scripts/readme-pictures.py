@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import harness  # noqa: E402
 from test_setup import FRAMES, IMAGE1, Dialog, is_pastel, slot_button  # noqa: E402
 
-SCR = os.path.join(ROOT, "build", "mingw-i686", "src", "velmorant.scr")
+SCR = os.environ.get("VELMORANT_SCR") or os.path.join(ROOT, "build", "mingw-i686", "src", "velmorant.scr")
 SLOT_KEYS = {1: "PictureOne", 2: "PictureTwo", 4: "PictureFour", 7: "PictureSeven", 12: "PictureTwelve"}
 
 
@@ -124,6 +124,11 @@ def main():
         photos = make_photos(folder)
         setup_dialog_picture(photos, out)
         saver_picture(photos, out)
+    for name, size in (("setup-dialog.png", (341, 317)), ("saver.png", (512, 384))):
+        identify = subprocess.run(["identify", "-format", "%w %h", os.path.join(out, name)], capture_output=True,
+                                  text=True, check=True).stdout.split()
+        if tuple(map(int, identify)) != size:
+            raise SystemExit(f"readme-pictures: {name} is {identify}, not {size}")
     print("readme-pictures: wrote", os.path.join(out, "setup-dialog.png"), "and", os.path.join(out, "saver.png"))
 
 
