@@ -10,6 +10,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 namespace velmorant {
 
 namespace {
@@ -18,19 +20,18 @@ constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
 // No task-bar button, and above the task bar and every other window.
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 
-RECT PrimaryMonitorRect() {
-    // The monitor under the screen's centre: the one the window is maximised on.
-    const POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
-    MONITORINFO mi{sizeof(mi)};
-    if (GetMonitorInfoW(MonitorFromPoint(centre, MONITOR_DEFAULTTOPRIMARY), &mi)) {
-        return mi.rcMonitor;
+RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
+    // The primary monitor: the one the window is maximised on.
+    if (const std::size_t primary = PrimaryMonitor(monitors); primary != kNoMonitor) {
+        const ScreenRect& r = monitors[primary].rect;
+        return RECT{r.left, r.top, r.right, r.bottom};
     }
     return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 } // namespace
 
-frmScreenSaver::frmScreenSaver(SettingsStore& store)
-    : store_(store), timer1_(kTimer1, kInitialTimerInterval, true) {}
+frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors)
+    : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)) {}
 
 frmScreenSaver& frmScreenSaver::Instance() {
     static frmScreenSaver instance(ProgramSettings());
@@ -45,13 +46,14 @@ Status frmScreenSaver::Load() {
                              LoadCursorW(nullptr, IDC_ARROW))) {
         return Failure::FromWin32(GetLastError(), L"The saver window class could not be registered");
     }
-    const RECT screen = PrimaryMonitorRect();
+    const RECT screen = PrimaryMonitorRect(monitors_());
     // Form_Load runs inside, at WM_CREATE.
     if (!CreateBound(kExStyle, kClassName, kCaption, kStyle, screen.left, screen.top, screen.right - screen.left,
                      screen.bottom - screen.top, nullptr, nullptr)) {
         return Failure::FromWin32(GetLastError(), L"The saver window could not be created");
     }
     Application::FormLoaded(hwnd(), false);
+    CoverMonitors(false);
     return Ok();
 }
 
@@ -138,6 +140,16 @@ void frmScreenSaver::Form_MouseMove(WORD, WORD, float x, float y) {
 
 void frmScreenSaver::Timer1_Timer() { velmorant::Timer1_Timer(slideshow_, *this); }
 
+void frmScreenSaver::CoverMonitors(bool fitWindow) {
+    const std::vector<MonitorArea> monitors = monitors_();
+    if (fitWindow) {
+        const RECT screen = PrimaryMonitorRect(monitors);
+        SetWindowPos(hwnd(), HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+                     screen.bottom - screen.top, SWP_NOACTIVATE);
+    }
+    covers_.CoverAnew(hwnd(), CoverLayout(monitors), [this] { EndSaver(); });
+}
+
 Expected<std::wstring> frmScreenSaver::ReadSlotPath(const PictureSlot& slot) {
     return store_.GetSetting(kApplication, kPicturePathSection, slot.key, L"");
 }
@@ -181,6 +193,10 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         if (wParam == kTimer1) {
             Timer1_Timer();
         }
+        return 0;
+    case WM_DISPLAYCHANGE:
+        // A monitor added, removed or rearranged: the primary one again, and covers anew.
+        CoverMonitors(true);
         return 0;
     case WM_SYSCOMMAND:
         // Another start of the screen saver while this one runs changes nothing.

@@ -1,0 +1,420 @@
+// The covers of the other monitors under Wine: the saver window in-process on a monitor layout the
+// test lays out, the covers found as real windows (class, styles, owner, rectangles, pixels), and
+// real key, mouse and display-change messages, some of them through the real pointer.
+
+#include "Win32TestSupport.h"
+#include "saver/CoverLayout.h"
+#include "saver/CoverWindow.h"
+#include "saver/SystemMonitors.h"
+#include "saver/frmScreenSaver.h"
+#include "settings/RegistrySettingsStore.h"
+#include "startup/ProgramCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+namespace velmorant {
+
+void PrintTo(const ScreenRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
+
+namespace {
+
+using namespace velmorant::testing;
+
+int ScreenWidth() {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int ScreenHeight() {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+ScreenRect RealScreen() {
+    return ScreenRect{0, 0, ScreenWidth(), ScreenHeight()};
+}
+
+ScreenRect RectOf(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return ScreenRect{r.left, r.top, r.right, r.bottom};
+}
+
+struct CoverSearch {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK AddCoverOf(HWND h, LPARAM data) {
+    auto& search = *reinterpret_cast<CoverSearch*>(data);
+    wchar_t name[64] = {};
+    GetClassNameW(h, name, 64);
+    if (std::wstring(name) == CoverWindow::kClassName && GetWindow(h, GW_OWNER) == search.owner) {
+        search.found.push_back(h);
+    }
+    return TRUE;
+}
+
+// The cover windows that exist, found by class and owner among the thread's top-level windows.
+std::vector<HWND> CoversOwnedBy(HWND saver) {
+    CoverSearch search{saver, {}};
+    EnumThreadWindows(GetCurrentThreadId(), &AddCoverOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<ScreenRect> SortedRects(const std::vector<HWND>& windows) {
+    std::vector<ScreenRect> rects;
+    for (HWND h : windows) {
+        rects.push_back(RectOf(h));
+    }
+    std::sort(rects.begin(), rects.end(), [](const ScreenRect& a, const ScreenRect& b) {
+        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
+    });
+    return rects;
+}
+
+int CursorCounter() {
+    const int raised = ShowCursor(TRUE);
+    ShowCursor(FALSE);
+    return raised - 1;
+}
+
+void SetCursorCounter(int target) {
+    int c = CursorCounter();
+    while (c < target) {
+        c = ShowCursor(TRUE);
+    }
+    while (c > target) {
+        c = ShowCursor(FALSE);
+    }
+}
+
+class Covers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteProgramSettings();
+        SetCursorCounter(0);
+        // No real pointer movement of an earlier test may reach the saver window.
+        ParkPointerAtOrigin();
+        layout = {MonitorArea{RealScreen(), true}};
+    }
+    void TearDown() override {
+        saver.Unload();
+        PumpMessages(20);
+        SetCursorCounter(0);
+        DeleteProgramSettings();
+    }
+    void ShowSaver() {
+        ASSERT_TRUE(saver.Show().has_value());
+        PumpMessages(100);
+    }
+    // A second monitor of the given size to the right of the real screen.
+    void AddRight(int width, int height) {
+        layout.push_back(MonitorArea{ScreenRect{ScreenWidth(), 0, ScreenWidth() + width, height}, false});
+    }
+
+    std::vector<MonitorArea> layout;
+    RegistrySettingsStore store;
+    frmScreenSaver saver{store, [this] { return layout; }};
+};
+
+struct LayoutCase {
+    const char* name;
+    std::vector<MonitorArea> others; // beside the real screen, which is the primary
+};
+
+class CoverLayouts : public Covers, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheSaver) {
+    layout.insert(layout.end(), GetParam().others.begin(), GetParam().others.end());
+    ShowSaver();
+    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+
+    std::vector<ScreenRect> expected;
+    for (const Cover& c : CoverLayout(layout)) {
+        expected.push_back(c.rect);
+    }
+    std::sort(expected.begin(), expected.end(), [](const ScreenRect& a, const ScreenRect& b) {
+        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
+    });
+    ASSERT_EQ(SortedRects(covers), expected) << GetParam().name;
+    EXPECT_EQ(RectOf(saver.hwnd()), RealScreen()) << "the saver window stays on the primary monitor";
+
+    long long area = RealScreen().Area();
+    for (HWND h : covers) {
+        const LONG style = GetWindowLongW(h, GWL_STYLE);
+        const LONG exStyle = GetWindowLongW(h, GWL_EXSTYLE);
+        EXPECT_TRUE(style & WS_POPUP);
+        EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+        EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no task-bar button";
+        EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+        EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+        EXPECT_TRUE(IsWindowVisible(h));
+        EXPECT_EQ(GetClassLongPtrW(h, GCLP_HCURSOR), 0) << "no cursor of its own";
+
+        const Pixels painted = CaptureWindowClient(h);
+        ASSERT_EQ(painted.width, RectOf(h).right - RectOf(h).left);
+        EXPECT_EQ(std::count(painted.rgb.begin(), painted.rgb.end(), 0u), static_cast<long>(painted.rgb.size()))
+            << "black all over";
+        area += RectOf(h).Area();
+    }
+    EXPECT_EQ(area, VirtualScreen(layout).Area()) << "saver window and covers fill the virtual screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CoverLayouts,
+    ::testing::Values(LayoutCase{"smaller to the right", {{ScreenRect{1024, 0, 1824, 600}, false}}},
+                      LayoutCase{"larger to the right", {{ScreenRect{1024, 0, 2304, 1024}, false}}},
+                      LayoutCase{"to the left", {{ScreenRect{-800, 100, 0, 700}, false}}},
+                      LayoutCase{"above and to the right",
+                                 {{ScreenRect{0, -600, 800, 0}, false}, {ScreenRect{1024, 0, 1824, 600}, false}}}));
+
+TEST_F(Covers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
+    AddRight(800, 600);
+    ShowSaver();
+    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_EQ(covers.size(), 1u);
+    EXPECT_EQ(GetFocus(), saver.hwnd());
+    EXPECT_EQ(SendMessageW(covers[0], WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(saver.hwnd()),
+                           MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE)
+        << "a click on a cover does not take the focus from the saver window";
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(
+        SendMessageW(covers[0], WM_SETCURSOR, reinterpret_cast<WPARAM>(covers[0]), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+        TRUE);
+    EXPECT_EQ(GetCursor(), nullptr);
+}
+
+TEST_F(Covers, OnASingleMonitorThereAreNone) {
+    ShowSaver();
+    EXPECT_TRUE(CoversOwnedBy(saver.hwnd()).empty());
+    EXPECT_TRUE(saver.Covers().Windows().empty());
+    EXPECT_EQ(RectOf(saver.hwnd()), RealScreen());
+}
+
+TEST(SystemMonitorsTest, ListsEveryMonitorWithThePrimaryAtTheOrigin) {
+    const std::vector<MonitorArea> monitors = SystemMonitors();
+    EXPECT_EQ(static_cast<int>(monitors.size()), GetSystemMetrics(SM_CMONITORS));
+    ASSERT_NE(PrimaryMonitor(monitors), kNoMonitor);
+    EXPECT_TRUE(monitors[PrimaryMonitor(monitors)].primary);
+    EXPECT_EQ(monitors[PrimaryMonitor(monitors)].rect, RealScreen());
+    EXPECT_EQ(VirtualScreen(monitors),
+              (ScreenRect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                          GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                          GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
+}
+
+TEST_F(Covers, UnloadingTheSaverTakesTheCoversAlong) {
+    AddRight(800, 600);
+    layout.push_back(MonitorArea{ScreenRect{-640, 0, 0, 480}, false});
+    ShowSaver();
+    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_EQ(covers.size(), 2u);
+    saver.Unload();
+    for (HWND h : covers) {
+        EXPECT_FALSE(IsWindow(h));
+    }
+    ShowSaver();
+    EXPECT_EQ(CoversOwnedBy(saver.hwnd()).size(), 2u) << "loaded again, covered again";
+    EXPECT_EQ(saver.Covers().Windows().size(), 2u);
+}
+
+TEST_F(Covers, DisplayChangeCoversAnew) {
+    AddRight(800, 600);
+    ShowSaver();
+    const std::vector<HWND> before = CoversOwnedBy(saver.hwnd());
+    ASSERT_EQ(SortedRects(before), (std::vector<ScreenRect>{{1024, 0, 1824, 768}}));
+
+    // A third monitor comes, and the second one grows.
+    layout[1].rect = ScreenRect{1024, 0, 2304, 1024};
+    layout.push_back(MonitorArea{ScreenRect{-800, 0, 0, 600}, false});
+    SendMessageW(saver.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
+    for (HWND h : before) {
+        EXPECT_FALSE(IsWindow(h)) << "the old covers are gone";
+    }
+    EXPECT_EQ(SortedRects(CoversOwnedBy(saver.hwnd())),
+              (std::vector<ScreenRect>{{-800, 0, 0, 1024}, {1024, 0, 2304, 1024}, {0, 768, 1024, 1024}}));
+
+    // The message reaches every top-level window, the covers too; they leave it to the saver window.
+    const std::vector<HWND> now = CoversOwnedBy(saver.hwnd());
+    SendMessageW(now[0], WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
+    EXPECT_EQ(CoversOwnedBy(saver.hwnd()), now);
+
+    // Back to one monitor, through the message loop.
+    layout.resize(1);
+    PostMessageW(saver.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
+    EXPECT_TRUE(PumpUntil([&] { return CoversOwnedBy(saver.hwnd()).empty(); }, 1000));
+    EXPECT_TRUE(saver.IsLoaded());
+}
+
+TEST_F(Covers, DisplayChangeFitsTheSaverWindowToThePrimaryAgain) {
+    layout = {MonitorArea{ScreenRect{0, 0, 800, 600}, true}, MonitorArea{ScreenRect{800, 0, 1824, 768}, false}};
+    ShowSaver();
+    layout = {MonitorArea{ScreenRect{0, 0, 640, 480}, true}, MonitorArea{ScreenRect{640, 0, 1664, 768}, false}};
+    SendMessageW(saver.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480));
+    EXPECT_EQ(RectOf(saver.hwnd()), (ScreenRect{0, 0, 640, 480}));
+    EXPECT_EQ(SortedRects(CoversOwnedBy(saver.hwnd())),
+              (std::vector<ScreenRect>{{640, 0, 1664, 768}, {0, 480, 640, 768}}));
+}
+
+struct KeyCase {
+    UINT message;
+    WPARAM key;
+    const char* name;
+};
+
+class KeyOverACover : public Covers, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyOverACover, EndsTheSaverAndRestoresTheCursor) {
+    AddRight(800, 600);
+    HideMouseCursor();
+    ShowSaver();
+    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_EQ(covers.size(), 1u);
+    const LPARAM lParam = GetParam().message == WM_SYSKEYDOWN ? (1 | (1 << 29)) : 1;
+    SendMessageW(covers[0], GetParam().message, GetParam().key, lParam);
+    EXPECT_FALSE(saver.IsLoaded()) << GetParam().name;
+    EXPECT_FALSE(IsWindow(covers[0]));
+    EXPECT_EQ(CursorCounter(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyOverACover,
+                         ::testing::Values(KeyCase{WM_KEYDOWN, 'A', "letter"}, KeyCase{WM_KEYDOWN, VK_ESCAPE, "Esc"},
+                                           KeyCase{WM_KEYDOWN, VK_SHIFT, "lone Shift"},
+                                           KeyCase{WM_SYSKEYDOWN, VK_MENU, "lone Alt"},
+                                           KeyCase{WM_SYSKEYDOWN, VK_F4, "Alt+F4"}));
+
+struct MouseCase {
+    const char* name;
+    ScreenRect other;         // the one other monitor
+    std::vector<POINT> moves; // in the cover's client pixels
+    bool ends;
+};
+
+class MouseOverACover : public Covers, public ::testing::WithParamInterface<MouseCase> {};
+
+TEST_P(MouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEvent) {
+    layout.push_back(MonitorArea{GetParam().other, false});
+    HideMouseCursor();
+    ShowSaver();
+    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_EQ(covers.size(), 1u);
+    for (const POINT& p : GetParam().moves) {
+        if (!saver.IsLoaded()) {
+            break;
+        }
+        SendMessageW(covers[0], WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    }
+    EXPECT_EQ(!saver.IsLoaded(), GetParam().ends) << GetParam().name;
+    EXPECT_EQ(IsWindow(covers[0]) == FALSE, GetParam().ends) << "the cover goes with the saver";
+    EXPECT_EQ(CursorCounter(), GetParam().ends ? 0 : -1);
+}
+
+constexpr ScreenRect kRight{1024, 0, 1824, 600};
+constexpr ScreenRect kLeft{-800, 0, 0, 600};
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MouseOverACover,
+    ::testing::Values(MouseCase{"first event only records", kRight, {{700, 500}}, false},
+                      MouseCase{"3 pixels", kRight, {{100, 100}, {103, 97}}, false},
+                      MouseCase{"4 pixels", kRight, {{100, 100}, {104, 100}}, true},
+                      MouseCase{"from the cover's left column", kRight, {{0, 100}, {300, 400}}, true},
+                      MouseCase{"first event on a left monitor only records", kLeft, {{700, 500}}, false},
+                      MouseCase{"on a left monitor (negative screen pixels)", kLeft, {{700, 500}, {600, 500}}, true},
+                      MouseCase{"jitter never ends it", kRight, {{50, 50}, {52, 51}, {51, 53}, {53, 54}}, false}));
+
+TEST_F(Covers, TheCoverJudgesInScreenPixels) {
+    layout.push_back(MonitorArea{kLeft, false});
+    ShowSaver();
+    ASSERT_EQ(saver.Covers().Windows().size(), 1u);
+    const CoverWindow& cover = *saver.Covers().Windows()[0];
+    SendMessageW(cover.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+    EXPECT_TRUE(cover.MouseRule().HasRecorded());
+    EXPECT_EQ(cover.MouseRule().LastX(), -500);
+    EXPECT_EQ(cover.MouseRule().LastY(), 200);
+    EXPECT_EQ(saver.MouseRule().iLastX(), 0) << "the saver window's own rule saw nothing";
+}
+
+TEST_F(Covers, ClicksOverACoverDoNotEndIt) {
+    AddRight(800, 600);
+    ShowSaver();
+    HWND cover = CoversOwnedBy(saver.hwnd()).at(0);
+    SendMessageW(cover, WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP}) {
+        SendMessageW(cover, m, 0, MAKELPARAM(200, 200));
+    }
+    SendMessageW(cover, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    EXPECT_TRUE(saver.IsLoaded());
+    SendMessageW(cover, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(saver.IsLoaded()) << "closed from outside, the saver ends as with its own window";
+}
+
+// The real pointer and the real keyboard: the real screen split into a primary left half and a
+// second monitor on the right half, so that the cover lies on the X screen. The system routes the
+// pointer's movement to whichever window is under it.
+class SplitScreen : public Covers {
+protected:
+    void SetUp() override {
+        Covers::SetUp();
+        const int half = ScreenWidth() / 2;
+        layout = {MonitorArea{ScreenRect{0, 0, half, ScreenHeight()}, true},
+                  MonitorArea{ScreenRect{half, 0, ScreenWidth(), ScreenHeight()}, false}};
+    }
+    // Shown maximised, the saver window takes the whole real screen; the display change fits it
+    // to the left half, the primary monitor of this layout, and puts the cover up anew.
+    void ShowOnTheLeftHalf() {
+        ShowSaver();
+        SendMessageW(saver.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
+        PumpMessages(100);
+        ASSERT_EQ(RectOf(saver.hwnd()), layout[0].rect);
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == saver.hwnd(); }, 2000));
+    }
+    HWND TheCover() {
+        const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+        return covers.size() == 1 ? covers[0] : nullptr;
+    }
+};
+
+TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
+    HideMouseCursor();
+    ShowOnTheLeftHalf();
+    HWND cover = TheCover();
+    ASSERT_NE(cover, nullptr);
+    const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
+    const Pixels shot = CaptureScreen(screen);
+    EXPECT_EQ(std::count(shot.rgb.begin(), shot.rgb.end(), 0u), static_cast<long>(shot.rgb.size()));
+
+    const int x = ScreenWidth() * 3 / 4;
+    SetCursorPos(x, 300);
+    ASSERT_TRUE(PumpUntil([&] { return saver.Covers().Windows().at(0)->MouseRule().HasRecorded(); }, 2000))
+        << "the move reached the cover";
+    EXPECT_EQ(WindowFromPoint(POINT{x, 300}), cover);
+    EXPECT_EQ(saver.Covers().Windows().at(0)->MouseRule().LastX(), x);
+    EXPECT_TRUE(saver.IsLoaded()) << "the first move over the cover only records";
+    SetCursorPos(x + 2, 302);
+    PumpUntil([&] { return saver.Covers().Windows().at(0)->MouseRule().LastX() == x + 2; }, 2000);
+    EXPECT_TRUE(saver.IsLoaded()) << "a move of 2 pixels";
+    SetCursorPos(x + 40, 340);
+    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000)) << "a jump of 38 pixels";
+    EXPECT_FALSE(IsWindow(cover));
+    EXPECT_EQ(CursorCounter(), 0);
+}
+
+TEST_F(SplitScreen, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
+    ShowOnTheLeftHalf();
+    ASSERT_NE(TheCover(), nullptr);
+    SetCursorPos(ScreenWidth() * 3 / 4, 300);
+    PumpMessages(100);
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = 'K';
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000));
+}
+
+} // namespace
+} // namespace velmorant
