@@ -29,8 +29,8 @@ RECT PrimaryMonitorRect() {
 }
 } // namespace
 
-frmScreenSaver::frmScreenSaver(SettingsStore& store)
-    : store_(store), timer1_(kTimer1, kInitialTimerInterval, true) {}
+frmScreenSaver::frmScreenSaver(SettingsStore& store, PictureDecoder decode)
+    : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), decode_(std::move(decode)) {}
 
 frmScreenSaver& frmScreenSaver::Instance() {
     static frmScreenSaver instance(ProgramSettings());
@@ -72,7 +72,10 @@ void frmScreenSaver::Unload() {
     }
 }
 
-void frmScreenSaver::OnDestroyed() { picture1_.ClearPicture(); }
+void frmScreenSaver::OnDestroyed() {
+    decoded_.clear();
+    picture1_.ClearPicture();
+}
 
 void frmScreenSaver::Form_Load() {
     slideshow_.iCounter1 = 0;
@@ -90,16 +93,14 @@ void frmScreenSaver::Form_Load() {
     if (auto read = store_.GetSetting(kApplication, kPicturePathSection, Slot(1).key, L"")) {
         slideshow_.sSlotPath[1] = *read;
     }
-    LoadIntoPicture1(slideshow_.sSlotPath[1]);
+    // Slot 1 decodes ahead on the worker while the black window shows; the first tick puts it up
+    // if the file is unchanged by then. Picture1 stays empty and hidden until that tick.
+    ahead_->LoadAhead(slideshow_.sSlotPath[1]);
     CenterPicture();
     picture1_.SetVisible(false);
 }
 
-void frmScreenSaver::LoadIntoPicture1(const std::wstring& path) {
-    if (path.empty()) {
-        picture1_.ClearPicture();
-        return;
-    }
+PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
     RECT client{};
     GetClientRect(hwnd(), &client);
     PictureLoadOptions options;
@@ -110,9 +111,7 @@ void frmScreenSaver::LoadIntoPicture1(const std::wstring& path) {
         return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
                     static_cast<LONG>(part.y + part.height)};
     };
-    if (auto picture = LoadPicture(path, options)) {
-        picture1_.SetPicture(std::move(picture).value());
-    }
+    return options;
 }
 
 void frmScreenSaver::CenterPicture() {
@@ -128,7 +127,9 @@ void frmScreenSaver::EndSaver() {
     RestoreMouseCursor();
 }
 
-void frmScreenSaver::Form_KeyDown(WORD, WORD) { EndSaver(); }
+void frmScreenSaver::Form_KeyDown(WORD, WORD) {
+    EndSaver();
+}
 
 void frmScreenSaver::Form_MouseMove(WORD, WORD, float x, float y) {
     if (mouse_.Moved(x, y)) {
@@ -136,17 +137,79 @@ void frmScreenSaver::Form_MouseMove(WORD, WORD, float x, float y) {
     }
 }
 
-void frmScreenSaver::Timer1_Timer() { velmorant::Timer1_Timer(slideshow_, *this); }
+void frmScreenSaver::Timer1_Timer() {
+    // The timer is held while a tick's picture loads; a tick that was already on its way waits
+    // with it, so the walk never moves on past a picture that has not been up.
+    if (LoadInFlight()) {
+        return;
+    }
+    velmorant::Timer1_Timer(slideshow_, *this);
+}
 
 Expected<std::wstring> frmScreenSaver::ReadSlotPath(const PictureSlot& slot) {
     return store_.GetSetting(kApplication, kPicturePathSection, slot.key, L"");
 }
 
 void frmScreenSaver::PutPictureUp(const PictureSlot&, const std::wstring& path) {
+    // The previous picture stays up until this one is ready (PutUp).
+    ahead_->Want(path);
+}
+
+void frmScreenSaver::StartDecode(LoadTicket ticket, const std::wstring& path) {
+    worker_->Decode(ticket, path, SaverLoadOptions());
+}
+
+void frmScreenSaver::StartStamp(LoadTicket ticket, const std::wstring& path) {
+    worker_->Stamp(ticket, path);
+}
+
+void frmScreenSaver::Release(LoadTicket ticket) {
+    decoded_.erase(ticket);
+    worker_->Forget(ticket);
+}
+
+void frmScreenSaver::PutUp(std::optional<LoadTicket> ticket) {
+    // Resume-next: a failed load (no ticket) keeps the picture Picture1 has and still centres and
+    // shows it.
     picture1_.SetVisible(false);
-    LoadIntoPicture1(path);
+    if (ticket) {
+        if (auto it = decoded_.find(*ticket); it != decoded_.end()) {
+            picture1_.SetPicture(std::move(it->second));
+            decoded_.erase(it);
+        }
+    }
     CenterPicture();
     picture1_.SetVisible(true);
+}
+
+void frmScreenSaver::HoldTimer() {
+    timer1_.Hold();
+}
+
+void frmScreenSaver::RestartTimer() {
+    timer1_.Restart();
+}
+
+void frmScreenSaver::PictureIsUp() {
+    ahead_->LoadAhead(NextFilledPath(slideshow_, [this](const PictureSlot& slot) { return ReadSlotPath(slot); }));
+}
+
+void frmScreenSaver::TakeResults() {
+    while (worker_ && ahead_) {
+        std::optional<PictureResult> result = worker_->TakeResult();
+        if (!result) {
+            return;
+        }
+        if (result->stampOnly) {
+            ahead_->Stamped(result->ticket, result->stamp);
+            continue;
+        }
+        const bool loaded = result->picture.has_value();
+        if (loaded) {
+            decoded_.insert_or_assign(result->ticket, std::move(result->picture).value());
+        }
+        ahead_->Decoded(result->ticket, loaded, result->stamp);
+    }
 }
 
 LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -156,6 +219,8 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         if (!picture1_.Create(hwnd(), kPicture1Id)) {
             return -1;
         }
+        worker_ = std::make_unique<PictureWorker>(hwnd(), kPictureReady, decode_);
+        ahead_.emplace(static_cast<PictureAheadHost&>(*this));
         Form_Load();
         return 0;
     case WM_KEYDOWN:
@@ -188,8 +253,14 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         }
         return DefaultHandling(message, wParam, lParam);
+    case kPictureReady:
+        TakeResults();
+        return 0;
     case WM_DESTROY:
         timer1_.Detach();
+        // Never waits: a decode still running finishes on its own and is dropped.
+        ahead_.reset();
+        worker_.reset();
         Application::FormUnloaded(hwnd());
         return 0;
     case WM_CLOSE:

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
 #include "platform/Handles.h"
+#include "platform/PictureWorker.h"
 #include "startup/WinStartupHost.h"
 
 #include <windows.h>
@@ -24,5 +25,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     } catch (const UnhandledError& e) {
         ReportUnhandledError(e.failure());
     }
-    return Application::Run();
+    const int exitCode = Application::Run();
+    if (PictureWorker::AnyDecodeRunning()) {
+        // Ending never waits for a decode: one still running on the worker may hold the decoder's
+        // and the heap's locks, which the library teardown of an ordinary exit would wait on.
+        // Nothing is left that the system does not free itself.
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+    }
+    return exitCode;
 }

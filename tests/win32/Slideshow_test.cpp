@@ -68,14 +68,23 @@ protected:
         PumpMessages(100);
         EXPECT_TRUE(saver_->IsLoaded());
         EXPECT_EQ(saver_->Timer1().Interval(), 0);
+        WaitForAhead();
         return *saver_;
     }
 
+    // Until the picture decoded ahead (if any) has arrived.
+    void WaitForAhead() {
+        EXPECT_TRUE(PumpUntil([&] { return !saver_->AheadPath() || saver_->AheadDone(); }, 10000));
+    }
+
+    // One tick, and the pump until its picture is up (it comes from the worker by a posted
+    // message) and the next one has been decoded ahead.
     void Tick() {
         ASSERT_TRUE(saver_->IsLoaded()) << "the saver ended";
         SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-        PumpMessages(0);
+        ASSERT_TRUE(PumpUntil([&] { return !saver_->IsLoaded() || !saver_->LoadInFlight(); }, 10000));
         ASSERT_TRUE(saver_->IsLoaded()) << "the saver ended during the tick";
+        WaitForAhead();
     }
 
     RECT Screen() const {
