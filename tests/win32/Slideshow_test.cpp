@@ -357,7 +357,7 @@ TEST_F(Slideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
     const auto start = GetTickCount64();
     for (int i = 0; i < 1000; ++i) {
         Tick();
-        // The saver holds at most one decoded picture at any time.
+        // The saver holds at most two decoded pictures at any time: the one up and the one ahead.
         if (i % 100 == 0) {
             EXPECT_LE(MeasureProcessResources().gdiBitmaps, before.gdiBitmaps) << "tick " << i;
         }
@@ -382,14 +382,18 @@ TEST_F(Slideshow, ReplacingThePictureReleasesTheOldOne) {
     Fill(2);
     const std::size_t bitmapsBefore = MeasureProcessResources().gdiBitmaps;
     frmScreenSaver& saver = Start();
-    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 1) << "slot 1 preloaded, hidden";
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 1) << "slot 1 decoded ahead, hidden";
     Tick();
-    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 1) << "slot 1 again, the preload released";
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 2) << "slot 1 up, slot 2 decoded ahead";
     Tick();
-    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 1) << "the second replaced the first";
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 2) << "slot 2 replaced slot 1; slot 1 ahead";
+    Tick();
+    Tick();
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 2)
+        << "never more than the one up and the one ahead";
     saver.Unload();
     PumpMessages(20);
-    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore) << "the picture goes with the window";
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore) << "the pictures go with the window";
 }
 
 } // namespace

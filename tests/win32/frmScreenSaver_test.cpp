@@ -164,16 +164,24 @@ TEST_F(SaverWindow, LoadReadsSpeedAndSlotOneOnly) {
     EXPECT_EQ(store.writes, 0) << "the saver writes no setting";
 }
 
-TEST_F(SaverWindow, PreloadsSlotOneHiddenAndCentred) {
+TEST_F(SaverWindow, PreloadsSlotOneAheadHiddenAndTheFirstTickShowsItCentred) {
     TempDir dir;
     WriteSolidBmp(dir / L"one.bmp", 301, 201, 0xFF0000);
     WriteRegistryString(L"PicturePath", L"PictureOne", (dir / L"one.bmp").wstring());
+    WriteRegistryString(L"ImageSpeed", L"Speed", L"0");
     ShowSaver();
     EXPECT_EQ(saver.sSlotPath(1), (dir / L"one.bmp").wstring());
+    ASSERT_NE(saver.AheadPath(), nullptr);
+    EXPECT_EQ(*saver.AheadPath(), (dir / L"one.bmp").wstring()) << "slot 1 decodes ahead";
+    EXPECT_TRUE(PumpUntil([&] { return saver.AheadDone(); }, 10000));
+    EXPECT_FALSE(IsWindowVisible(saver.Picture1().hwnd())) << "the preloaded picture shows only at the first tick";
+    EXPECT_TRUE(saver.Picture1().CurrentPicture().IsEmpty());
+
+    SendMessageW(saver.hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
     EXPECT_EQ(saver.Picture1().Width(), 301);
     EXPECT_EQ(saver.Picture1().Height(), 201);
-    EXPECT_FALSE(IsWindowVisible(saver.Picture1().hwnd())) << "the preloaded picture never shows";
-
+    EXPECT_TRUE(IsWindowVisible(saver.Picture1().hwnd()));
     RECT r{};
     GetWindowRect(saver.Picture1().hwnd(), &r);
     MapWindowPoints(nullptr, saver.hwnd(), reinterpret_cast<POINT*>(&r), 2);
@@ -231,16 +239,13 @@ TEST_P(SaverKey, EndsTheSaverAndRestoresTheCursor) {
     EXPECT_EQ(CursorCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SaverKey,
-                         ::testing::Values(KeyCase{WM_KEYDOWN, 'A', "letter"}, KeyCase{WM_KEYDOWN, VK_SPACE, "space"},
-                                           KeyCase{WM_KEYDOWN, VK_ESCAPE, "Esc"},
-                                           KeyCase{WM_KEYDOWN, VK_SHIFT, "lone Shift"},
-                                           KeyCase{WM_KEYDOWN, VK_CONTROL, "lone Ctrl"},
-                                           KeyCase{WM_KEYDOWN, VK_LWIN, "Windows key"},
-                                           KeyCase{WM_SYSKEYDOWN, VK_MENU, "lone Alt"},
-                                           KeyCase{WM_SYSKEYDOWN, VK_F10, "F10"},
-                                           KeyCase{WM_SYSKEYDOWN, 'X', "Alt+X"},
-                                           KeyCase{WM_SYSKEYDOWN, VK_F4, "Alt+F4"}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SaverKey,
+    ::testing::Values(KeyCase{WM_KEYDOWN, 'A', "letter"}, KeyCase{WM_KEYDOWN, VK_SPACE, "space"},
+                      KeyCase{WM_KEYDOWN, VK_ESCAPE, "Esc"}, KeyCase{WM_KEYDOWN, VK_SHIFT, "lone Shift"},
+                      KeyCase{WM_KEYDOWN, VK_CONTROL, "lone Ctrl"}, KeyCase{WM_KEYDOWN, VK_LWIN, "Windows key"},
+                      KeyCase{WM_SYSKEYDOWN, VK_MENU, "lone Alt"}, KeyCase{WM_SYSKEYDOWN, VK_F10, "F10"},
+                      KeyCase{WM_SYSKEYDOWN, 'X', "Alt+X"}, KeyCase{WM_SYSKEYDOWN, VK_F4, "Alt+F4"}));
 
 TEST_F(SaverWindow, KeysPostedToTheQueueEndItThroughTheMessageLoop) {
     ShowSaver();
@@ -281,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaverWindow, ClicksWithoutMovementDoNotEndIt) {
     ShowSaver();
     SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
-    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP,
-                   WM_LBUTTONDBLCLK}) {
+    for (UINT m :
+         {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_LBUTTONDBLCLK}) {
         SendMessageW(saver.hwnd(), m, 0, MAKELPARAM(200, 200));
     }
     SendMessageW(saver.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(201, 200));
