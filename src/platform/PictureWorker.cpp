@@ -139,6 +139,8 @@ PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode) : 
     thread_ = UniqueHandle(CreateThread(nullptr, 0, &Shared::ThreadProc, parameter.get(), 0, nullptr));
     if (thread_) {
         parameter.release();
+        // The window's thread comes first: painting and input never wait behind a decode.
+        SetThreadPriority(thread_.get(), THREAD_PRIORITY_BELOW_NORMAL);
     }
 }
 
@@ -224,6 +226,12 @@ bool PictureWorker::Busy() const {
 
 bool PictureWorker::AnyDecodeRunning() {
     return decodesRunning.load() > 0;
+}
+
+void PictureWorker::EndProcessIfDecoding(UINT exitCode) {
+    if (AnyDecodeRunning()) {
+        TerminateProcess(GetCurrentProcess(), exitCode);
+    }
 }
 
 } // namespace velmorant

@@ -143,6 +143,9 @@ void frmScreenSaver::Timer1_Timer() {
     if (LoadInFlight()) {
         return;
     }
+    if (aheadPending_) {
+        StartAhead();
+    }
     velmorant::Timer1_Timer(slideshow_, *this);
 }
 
@@ -191,7 +194,18 @@ void frmScreenSaver::RestartTimer() {
 }
 
 void frmScreenSaver::PictureIsUp() {
-    ahead_->LoadAhead(NextFilledPath(slideshow_, [this](const PictureSlot& slot) { return ReadSlotPath(slot); }));
+    aheadPending_ = true;
+    if (!SetTimer(hwnd(), kAheadTimer, USER_TIMER_MINIMUM, nullptr)) {
+        StartAhead();
+    }
+}
+
+void frmScreenSaver::StartAhead() {
+    KillTimer(hwnd(), kAheadTimer);
+    aheadPending_ = false;
+    if (ahead_) {
+        ahead_->LoadAhead(NextFilledPath(slideshow_, [this](const PictureSlot& slot) { return ReadSlotPath(slot); }));
+    }
 }
 
 void frmScreenSaver::TakeResults() {
@@ -245,6 +259,8 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_TIMER:
         if (wParam == kTimer1) {
             Timer1_Timer();
+        } else if (wParam == kAheadTimer) {
+            StartAhead();
         }
         return 0;
     case WM_SYSCOMMAND:
@@ -258,6 +274,8 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_DESTROY:
         timer1_.Detach();
+        KillTimer(hwnd(), kAheadTimer);
+        aheadPending_ = false;
         // Never waits: a decode still running finishes on its own and is dropped.
         ahead_.reset();
         worker_.reset();

@@ -46,8 +46,14 @@ public:
     // The picture decoded ahead: its path (null for none) and whether its decode has finished.
     const std::wstring* AheadPath() const { return ahead_ ? ahead_->AheadPath() : nullptr; }
     bool AheadDone() const { return ahead_ && ahead_->AheadDone(); }
+    // Nothing left to do ahead: the next decode has been started (after the last put-up was
+    // painted) and has finished, or there is none.
+    bool AheadSettled() const { return !aheadPending_ && (!AheadPath() || AheadDone()); }
 
     static constexpr UINT_PTR kTimer1 = 1;
+    // Starts the next decode ahead once the picture just put up has been painted (timer messages
+    // come after the paint).
+    static constexpr UINT_PTR kAheadTimer = 2;
     // Posted by the worker when a result is ready.
     static constexpr UINT kPictureReady = WM_APP + 1;
     static constexpr const wchar_t* kClassName = L"Velmorant.ScreenSaver";
@@ -67,6 +73,7 @@ private:
     // What the worker decodes with: the screen's density, and only the part that fits the screen.
     PictureLoadOptions SaverLoadOptions() const;
     void TakeResults();
+    void StartAhead();
 
     Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) override;
     void PutPictureUp(const PictureSlot& slot, const std::wstring& path) override;
@@ -90,6 +97,7 @@ private:
     std::optional<PictureAhead> ahead_;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).
     std::map<LoadTicket, Picture> decoded_;
+    bool aheadPending_ = false;
 };
 
 } // namespace velmorant

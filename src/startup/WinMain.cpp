@@ -26,11 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         ReportUnhandledError(e.failure());
     }
     const int exitCode = Application::Run();
-    if (PictureWorker::AnyDecodeRunning()) {
-        // Ending never waits for a decode: one still running on the worker may hold the decoder's
-        // and the heap's locks, which the library teardown of an ordinary exit would wait on.
-        // Nothing is left that the system does not free itself.
-        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
-    }
+    // Ending never waits for a decode still running on the worker.
+    PictureWorker::EndProcessIfDecoding(static_cast<UINT>(exitCode));
     return exitCode;
 }

@@ -78,7 +78,8 @@ TEST(ErrorReport, ShowsABoxWithTitleNumberAndDescriptionThenEndsWithTheNumber) {
         text = TextOfBox(found.box);
     }
     EXPECT_NE(text.find(L"6"), std::wstring::npos) << "the error number";
-    EXPECT_NE(text.find(L"Overflow"), std::wstring::npos) << "the description; the box says: " << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(L"Overflow"), std::wstring::npos)
+        << "the description; the box says: " << std::string(text.begin(), text.end());
     PostMessageW(found.box, WM_COMMAND, IDOK, 0);
 
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0) << "the process did not end";

@@ -31,6 +31,7 @@ public:
     void ThrowFor(const std::wstring& path);
     // True once a held decode has started (and is waiting); waits up to the time given.
     bool WaitUntilHeld(DWORD milliseconds);
+    bool IsHeld() { return WaitUntilHeld(0); }
     // Decodes started so far of this path.
     int DecodesOf(const std::wstring& path) const;
     std::vector<std::wstring> Decodes() const;

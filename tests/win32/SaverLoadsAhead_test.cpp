@@ -58,7 +58,7 @@ protected:
         return *saver_;
     }
     bool AheadArrived() {
-        return PumpUntil([&] { return !saver_->AheadPath() || saver_->AheadDone(); }, 10000);
+        return PumpUntil([&] { return saver_->AheadSettled(); }, 10000);
     }
     void SendTick() { SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0); }
     // A tick, its picture up, and the next one decoded ahead.
@@ -95,7 +95,7 @@ TEST_P(SaverInputDuringADecode, EndsTheSaverAtOnceWhileTheDecodeIsStillHeld) {
     Fill(1);
     decoder_.Hold(File(1));
     frmScreenSaver& saver = Start();
-    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
     SendTick();
     EXPECT_TRUE(saver.LoadInFlight()) << "the tick waits for the held decode";
     PumpMessages(50);
@@ -123,7 +123,7 @@ TEST_F(SaverLoadsAhead, TheBlackWindowShowsWhileSlotOnesPreloadIsStillDecoding) 
     Fill(2);
     decoder_.Hold(File(1));
     frmScreenSaver& saver = Start();
-    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
     EXPECT_TRUE(IsWindowVisible(saver.hwnd()));
     EXPECT_FALSE(saver.AheadDone());
     EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0u; }, 2000)) << "black on the screen";
@@ -170,7 +170,7 @@ TEST_F(SaverLoadsAhead, APathChangedBetweenTicksIsLoadedAfreshNotTakenFromThePic
         ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
         EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
         if (stillDecoding) {
-            ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+            ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
         } else {
             ASSERT_TRUE(AheadArrived());
         }
@@ -200,7 +200,7 @@ TEST_F(SaverLoadsAhead, AFileRewrittenInPlaceIsLoadedAfresh) {
         Fill(1);
         Fill(2, 0x00FF00);
         const int before = decoder_.DecodesOf(File(2));
-        frmScreenSaver& saver = Start();
+        Start();
         ASSERT_TRUE(AheadArrived());
         Tick();
         ASSERT_EQ(decoder_.DecodesOf(File(2)), before + 1);
@@ -235,7 +235,7 @@ TEST_F(SaverLoadsAhead, TheIntervalCountsFromTheMomentThePictureIsUp) {
     Fill(2, 0x00FF00);
     decoder_.Hold(File(1));
     frmScreenSaver& saver = Start();
-    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
     // The first tick comes and waits for slot 1; the ticks are held meanwhile.
     ASSERT_TRUE(PumpUntil([&] { return saver.LoadInFlight(); }, 3000));
     EXPECT_FALSE(saver.Timer1().IsTicking());

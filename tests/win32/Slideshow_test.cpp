@@ -74,7 +74,7 @@ protected:
 
     // Until the picture decoded ahead (if any) has arrived.
     void WaitForAhead() {
-        EXPECT_TRUE(PumpUntil([&] { return !saver_->AheadPath() || saver_->AheadDone(); }, 10000));
+        EXPECT_TRUE(PumpUntil([&] { return saver_->AheadSettled(); }, 10000));
     }
 
     // One tick, and the pump until its picture is up (it comes from the worker by a posted

@@ -36,10 +36,14 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds
 }
 
 namespace {
-std::wstring ProgramKey() { return std::wstring(kSettingsRoot) + L"\\Velmorant"; }
+std::wstring ProgramKey() {
+    return std::wstring(kSettingsRoot) + L"\\Velmorant";
+}
 } // namespace
 
-void DeleteProgramSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, ProgramKey().c_str()); }
+void DeleteProgramSettings() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, ProgramKey().c_str());
+}
 
 void WriteRegistryValue(const std::wstring& section, const std::wstring& key, DWORD type, const void* data,
                         DWORD size) {
@@ -80,7 +84,9 @@ RegistryValue ReadRegistryValue(const std::wstring& section, const std::wstring&
 RecordedErrors::RecordedErrors() {
     SetUnhandledErrorHandler([this](const Failure& f) { failures_.push_back(f); });
 }
-RecordedErrors::~RecordedErrors() { SetUnhandledErrorHandler(nullptr); }
+RecordedErrors::~RecordedErrors() {
+    SetUnhandledErrorHandler(nullptr);
+}
 
 TempDir::TempDir() {
     wchar_t base[MAX_PATH + 1];
