@@ -1,19 +1,31 @@
-// velmorant_bench: what one slideshow tick costs next to the decode it cannot avoid.
+// velmorant_bench: what the saver costs next to the decode it cannot avoid, all as ratios of
+// figures taken in the same run, interleaved over several repetitions.
 //
 //   velmorant_bench.exe [picture ...]
 //
-// For each picture (by default it makes two in %TEMP%: a small JPEG and a 24-megapixel one) it
-// measures (a) the decode alone, through the loader with the options the saver uses, and (b) one
-// whole tick of the real saver window, from the WM_TIMER message to the picture painted on the
-// screen, and prints both medians and the ratio (b)/(a). With --peak FILE it loads one file in a
-// fresh process the way the saver does and prints the process's peak memory.
+// By default it makes its own pictures in %TEMP% (640 x 480 JPEG, 24-megapixel baseline JPEG,
+// a PNG of about 20 MB, 12000 x 9000 baseline JPEG); pictures named on the command line are
+// measured as well (a 24-megapixel progressive JPEG, say, made with ImageMagick:
+// convert -size 6000x4000 plasma: -interlace JPEG p.jpg). It prints:
 //
-// The saver reads its slots from a settings key of its own (HKCU\Software\Velmorant Bench), so a
-// user's settings are never touched.
+// 1. for each picture: the decode alone (through the loader, with the saver's options), one whole
+//    tick of the real saver window with that picture decoded ahead (WM_TIMER to the picture
+//    painted on the screen), and one plain repaint of the screen; tick / decode and tick / paint;
+// 2. input to exit: a key posted to a saver in its own process during the decode of the largest
+//    picture, against the same while idle (an empty store), up to the process being gone;
+// 3. start to black: a saver process started with the largest picture in slot 1, against an empty
+//    store, up to its black window painted;
+// 4. the peak working set of a process loading each picture as the saver does, against a process
+//    holding a bare window and one screen of pixels.
+//
+// The savers read their slots from a settings key of their own (HKCU\Software\Velmorant Bench), so
+// a user's settings are never touched.
 
+#include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/Handles.h"
 #include "platform/PictureLoader.h"
+#include "platform/PictureWorker.h"
 #include "saver/Centring.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
@@ -25,6 +37,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,16 +154,80 @@ PictureLoadOptions SaverOptions(HWND window) {
     return options;
 }
 
+// A PNG of noise, which does not compress: about 3 bytes a pixel on disk.
+bool WriteNoisePng(const std::wstring& path, UINT width, UINT height) {
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                factory.put_void())) ||
+        FAILED(factory->CreateStream(stream.put())) ||
+        FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) ||
+        FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(frame.put(), options.put())) || FAILED(frame->Initialize(options.get())) ||
+        FAILED(frame->SetSize(width, height))) {
+        return false;
+    }
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    if (FAILED(frame->SetPixelFormat(&format))) {
+        return false;
+    }
+    const UINT stride = (width * 3 + 3) & ~3u;
+    std::vector<BYTE> rows(static_cast<std::size_t>(stride) * 64);
+    std::mt19937 random(12345);
+    for (UINT y0 = 0; y0 < height; y0 += 64) {
+        const UINT lines = std::min(64u, height - y0);
+        for (BYTE& b : rows) {
+            b = static_cast<BYTE>(random());
+        }
+        if (FAILED(frame->WritePixels(lines, stride, stride * lines, rows.data()))) {
+            return false;
+        }
+    }
+    return SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+// Pumps until the condition holds; false if the saver ended or the time ran out.
+template <class Condition> bool PumpUntil(const frmScreenSaver& saver, Condition condition, double milliseconds) {
+    const double end = Now() + milliseconds;
+    while (!condition()) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message != WM_QUIT) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        if (!saver.IsLoaded() || Now() > end) {
+            return condition();
+        }
+        if (!condition()) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+// Everything painted and out on the display.
+void Flushed(HDC screen) {
+    GdiFlush();
+    (void)GetPixel(screen, 0, 0); // a round trip to the display
+}
+
 struct Figures {
     double decode = 0;
     double tick = 0;
+    double paint = 0;
 };
 
 Figures Measure(const std::wstring& file, int iterations) {
     RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
     // The timer never ticks by itself; every slot names the file, so every tick reads one slot
-    // and puts the picture up.
+    // and puts the picture up, the one decoded ahead while the last was up.
     (void)store.SaveSetting(kApplication, kSpeedSection, kSpeedKey, L"0");
     for (const PictureSlot& slot : kPictureSlots) {
         (void)store.SaveSetting(kApplication, kPicturePathSection, slot.key, file);
@@ -160,40 +238,161 @@ Figures Measure(const std::wstring& file, int iterations) {
     if (!saver.Show()) {
         return f;
     }
-    Pump();
     const PictureLoadOptions options = SaverOptions(saver.hwnd());
     HDC screen = GetDC(nullptr);
-    std::vector<double> decodes, ticks;
-    // Alternate the two, after one of each to warm the file cache and the decoders.
+    std::vector<double> decodes, ticks, paints;
+    auto aheadDone = [&] { return saver.AheadSettled(); };
+    // Alternate the three, after one of each to warm the file cache and the decoders; the worker
+    // is idle during each (its decode ahead is done first), so they never share the processor.
     for (int i = -1; i < iterations; ++i) {
+        if (!PumpUntil(saver, aheadDone, 120000)) {
+            break;
+        }
         const double t0 = Now();
         auto picture = LoadPicture(file, options);
         const double t1 = Now();
         picture = Picture{};
 
+        if (!PumpUntil(saver, aheadDone, 120000)) {
+            break;
+        }
         const double t2 = Now();
         SendMessageW(saver.hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-        RedrawWindow(saver.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        GdiFlush();
-        (void)GetPixel(screen, 0, 0); // a round trip to the display: the picture is out there
-        const double t3 = Now();
-        Pump();
-        if (!saver.IsLoaded()) {
-            std::printf("the saver ended during the run (a key press or the pointer moved)\n");
-            return Figures{};
+        if (!PumpUntil(
+                saver, [&] { return !saver.LoadInFlight(); }, 120000)) {
+            break;
         }
+        RedrawWindow(saver.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Flushed(screen);
+        const double t3 = Now();
+
+        if (!PumpUntil(saver, aheadDone, 120000)) {
+            break;
+        }
+        const double t4 = Now();
+        RedrawWindow(saver.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Flushed(screen);
+        const double t5 = Now();
         if (i >= 0) {
             decodes.push_back(t1 - t0);
             ticks.push_back(t3 - t2);
+            paints.push_back(t5 - t4);
         }
     }
     ReleaseDC(nullptr, screen);
+    if (!saver.IsLoaded()) {
+        std::printf("the saver ended during the run (a key press or the pointer moved)\n");
+        return Figures{};
+    }
     saver.Unload();
     Pump();
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
     f.decode = Median(decodes);
     f.tick = Median(ticks);
+    f.paint = Median(paints);
     return f;
+}
+
+std::wstring SelfPath() {
+    wchar_t self[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
+    return self;
+}
+
+// Starts this program with the arguments; the process, or none.
+UniqueHandle StartChild(const std::wstring& arguments) {
+    std::wstring command = L"\"" + SelfPath() + L"\" " + arguments;
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        return UniqueHandle();
+    }
+    UniqueHandle thread(pi.hThread);
+    return UniqueHandle(pi.hProcess);
+}
+
+DWORD WaitForExitCode(const UniqueHandle& process) {
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.get(), &code);
+    return code;
+}
+
+std::wstring EventName(int n) {
+    return L"Local\\VelmorantBench." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(n);
+}
+
+// Fills the bench store: slot 1 with `file` (none for the empty store), no ticks.
+void PrepareStore(const std::wstring& file) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
+    RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
+    (void)store.SaveSetting(kApplication, kSpeedSection, kSpeedKey, L"0");
+    if (!file.empty()) {
+        (void)store.SaveSetting(kApplication, kPicturePathSection, Slot(1).key, file);
+    }
+}
+
+// The child's side of "input to exit" and "start to black": a saver on the bench store, as the
+// program runs it. `ready` is set once the window is painted black and, with a picture in slot 1,
+// once its decode is running; then the loop runs until a key ends the saver (the parent posts
+// it), or, with `endAtOnce`, the child posts one itself.
+int SaverChild(const std::wstring& ready, bool endAtOnce) {
+    UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, ready.c_str()));
+    RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
+    static frmScreenSaver* saver = new frmScreenSaver(store); // lives until the process is gone
+    if (!saver->Show()) {
+        return 2;
+    }
+    HDC screen = GetDC(nullptr);
+    Flushed(screen);
+    ReleaseDC(nullptr, screen);
+    if (endAtOnce) {
+        SetEvent(event.get());
+        PostMessageW(saver->hwnd(), WM_KEYDOWN, 'A', 1);
+    } else {
+        const bool decoding = saver->AheadPath() != nullptr;
+        if (decoding && !PumpUntil(
+                            *saver, [] { return PictureWorker::AnyDecodeRunning(); }, 30000)) {
+            return 3;
+        }
+        SetEvent(event.get());
+    }
+    const int code = Application::Run();
+    PictureWorker::EndProcessIfDecoding(static_cast<UINT>(code));
+    return code;
+}
+
+// Milliseconds from a key posted to the child's saver window (after `delay` ms of decoding) to
+// the child process gone.
+double InputToExit(const std::wstring& file, int n, DWORD delay) {
+    PrepareStore(file);
+    const std::wstring name = EventName(n);
+    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+    UniqueHandle child = StartChild(L"--saver-child " + name);
+    if (!child || WaitForSingleObject(ready.get(), 60000) != WAIT_OBJECT_0) {
+        return -1;
+    }
+    Sleep(delay);
+    HWND window = FindWindowW(frmScreenSaver::kClassName, nullptr);
+    const double t0 = Now();
+    PostMessageW(window, WM_KEYDOWN, 'A', 1);
+    WaitForSingleObject(child.get(), INFINITE);
+    return Now() - t0;
+}
+
+// Milliseconds from the child started to its black window painted.
+double StartToBlack(const std::wstring& file, int n) {
+    PrepareStore(file);
+    const std::wstring name = EventName(n);
+    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+    const double t0 = Now();
+    UniqueHandle child = StartChild(L"--black-child " + name);
+    if (!child || WaitForSingleObject(ready.get(), 60000) != WAIT_OBJECT_0) {
+        return -1;
+    }
+    const double t1 = Now();
+    WaitForSingleObject(child.get(), 60000);
+    return t1 - t0;
 }
 
 PROCESS_MEMORY_COUNTERS_EX Memory() {
@@ -203,54 +402,70 @@ PROCESS_MEMORY_COUNTERS_EX Memory() {
     return m;
 }
 
-// Loads one file as the saver would on this screen and prints the memory figures.
+double Mb(SIZE_T bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// The process's peak working set in KB, as its exit code (0 on failure).
+int PeakKb() {
+    return static_cast<int>(Memory().PeakWorkingSetSize / 1024);
+}
+
+// Loads one file as the saver would on this screen, on the saver's worker, and prints what it
+// holds; the exit code is the peak working set in KB.
 int Peak(const std::wstring& file) {
-    const PROCESS_MEMORY_COUNTERS_EX before = Memory();
-    PictureLoadOptions options;
     const int sw = GetSystemMetrics(SM_CXSCREEN);
     const int sh = GetSystemMetrics(SM_CYSCREEN);
+    PictureLoadOptions options;
     options.keepOnly = [sw, sh](int width, int height) {
         const PicturePosition at = CenteredPosition(height, width, sh, sw);
         const VisiblePart part = VisiblePartOf(at, width, height, sw, sh);
         return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
                     static_cast<LONG>(part.y + part.height)};
     };
-    const double t0 = Now();
     auto picture = LoadPicture(file, options);
-    const double t1 = Now();
-    const PROCESS_MEMORY_COUNTERS_EX after = Memory();
     if (!picture) {
         std::printf("  load failed: error %d\n", picture.error().number);
-        return 1;
+        return 0;
     }
     BITMAP bm{};
     GetObjectW(picture->Bitmap(), sizeof(bm), &bm);
-    const auto mb = [](SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); };
-    std::printf("  %d x %d on a %d x %d screen: held %ld x %ld pixels (%.1f MB); load %.0f ms\n", picture->Width(),
-                picture->Height(), sw, sh, bm.bmWidth, bm.bmHeight,
-                static_cast<double>(bm.bmWidth) * bm.bmHeight * 4 / (1024.0 * 1024.0), t1 - t0);
-    std::printf("  committed before %.1f MB, after %.1f MB, peak %.1f MB; working set peak %.1f MB\n",
-                mb(before.PrivateUsage ? before.PrivateUsage : before.PagefileUsage),
-                mb(after.PrivateUsage ? after.PrivateUsage : after.PagefileUsage), mb(after.PeakPagefileUsage),
-                mb(after.PeakWorkingSetSize));
-    return 0;
+    const PROCESS_MEMORY_COUNTERS_EX after = Memory();
+    std::printf("  %d x %d: ours, the pixels held for the screen: %ld x %ld (%.1f MB); peak working set %.1f MB\n",
+                picture->Width(), picture->Height(), bm.bmWidth, bm.bmHeight,
+                static_cast<double>(bm.bmWidth) * bm.bmHeight * 4 / (1024.0 * 1024.0), Mb(after.PeakWorkingSetSize));
+    return PeakKb();
 }
 
-int RunPeakInChild(const std::wstring& file) {
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --peak \"" + file + L"\"";
-    STARTUPINFOW si{sizeof(si)};
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        return 1;
+// A bare window and one screen of 32-bit pixels, touched; the exit code is the peak working set in KB.
+int Bare() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Velmorant.Bench.Bare";
+    RegisterClassW(&wc);
+    const int sw = GetSystemMetrics(SM_CXSCREEN);
+    const int sh = GetSystemMetrics(SM_CYSCREEN);
+    UniqueHwnd window(CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, sw, sh, nullptr, nullptr,
+                                      wc.hInstance, nullptr));
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), sw, -sh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    UniqueBitmap screen(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!window || !screen || !bits) {
+        return 0;
     }
-    UniqueHandle process(pi.hProcess);
-    UniqueHandle thread(pi.hThread);
-    WaitForSingleObject(process.get(), INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.get(), &code);
-    return static_cast<int>(code);
+    std::fill_n(static_cast<std::uint32_t*>(bits), static_cast<std::size_t>(sw) * sh, 0x00336699u);
+    return PeakKb();
+}
+
+DWORD RunChild(const std::wstring& arguments) {
+    UniqueHandle child = StartChild(arguments);
+    return child ? WaitForExitCode(child) : 0;
+}
+
+std::wstring NameOf(const std::wstring& file) {
+    return file.substr(file.find_last_of(L"\\/") + 1);
 }
 
 } // namespace
@@ -261,28 +476,43 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"--peak") {
         return Peak(argv[2]);
     }
+    if (argc == 2 && std::wstring(argv[1]) == L"--bare") {
+        return Bare();
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"--saver-child") {
+        return SaverChild(argv[2], false);
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"--black-child") {
+        return SaverChild(argv[2], true);
+    }
 
     std::vector<std::wstring> files;
-    for (int i = 1; i < argc; ++i) {
-        files.push_back(argv[i]);
-    }
     std::vector<std::wstring> made;
-    if (files.empty()) {
+    {
         wchar_t temp[MAX_PATH + 1] = {};
         GetTempPathW(MAX_PATH + 1, temp);
-        const std::wstring small = std::wstring(temp) + L"velmorant-bench-small.jpg";
-        const std::wstring large = std::wstring(temp) + L"velmorant-bench-24mp.jpg";
+        const std::wstring small = std::wstring(temp) + L"velmorant-bench-640x480.jpg";
+        const std::wstring large = std::wstring(temp) + L"velmorant-bench-6000x4000.jpg";
+        const std::wstring png = std::wstring(temp) + L"velmorant-bench-noise-2600x2600.png";
         const std::wstring huge = std::wstring(temp) + L"velmorant-bench-12000x9000.jpg";
         std::printf("making test pictures in %ls ...\n", temp);
-        if (!WriteTestJpeg(small, 640, 480) || !WriteTestJpeg(large, 6000, 4000) || !WriteTestJpeg(huge, 12000, 9000)) {
+        std::fflush(stdout);
+        if (!WriteTestJpeg(small, 640, 480) || !WriteTestJpeg(large, 6000, 4000) || !WriteNoisePng(png, 2600, 2600) ||
+            !WriteTestJpeg(huge, 12000, 9000)) {
             std::printf("could not write the test pictures\n");
             return 1;
         }
-        files = {small, large};
-        made = {small, large, huge};
+        made = {small, large, png, huge};
+        files = {small, large, png};
+        for (int i = 1; i < argc; ++i) {
+            files.push_back(argv[i]);
+        }
+        files.push_back(huge);
     }
 
-    std::printf("\n%-44s %12s %12s %8s\n", "picture", "(a) decode", "(b) tick", "(b)/(a)");
+    std::printf("\n1. a tick with the picture decoded ahead, against its decode and one repaint of the screen "
+                "(medians)\n");
+    std::printf("%-40s %11s %11s %11s %12s %12s\n", "picture", "decode", "tick", "paint", "tick/decode", "tick/paint");
     for (const std::wstring& file : files) {
         auto probe = LoadPicture(file);
         if (!probe) {
@@ -291,19 +521,47 @@ int wmain(int argc, wchar_t** argv) {
         }
         const long long pixels = static_cast<long long>(probe->Width()) * probe->Height();
         probe = Picture{};
-        const int iterations = pixels > 4'000'000 ? 9 : 101;
+        const int iterations = pixels > 50'000'000 ? 5 : pixels > 4'000'000 ? 9 : 51;
         const Figures f = Measure(file, iterations);
-        const std::wstring name = file.substr(file.find_last_of(L"\\/") + 1);
-        std::printf("%-44ls %9.2f ms %9.2f ms %8.3f\n", name.c_str(), f.decode, f.tick,
-                    f.decode > 0 ? f.tick / f.decode : 0.0);
+        std::printf("%-40ls %8.2f ms %8.2f ms %8.2f ms %12.4f %12.2f\n", NameOf(file).c_str(), f.decode, f.tick,
+                    f.paint, f.decode > 0 ? f.tick / f.decode : 0.0, f.paint > 0 ? f.tick / f.paint : 0.0);
+        std::fflush(stdout);
     }
 
-    std::printf("\npeak memory, each in a fresh process:\n");
-    const std::vector<std::wstring>& peakFiles = made.empty() ? files : made;
-    for (const std::wstring& file : peakFiles) {
-        std::printf("%ls\n", file.substr(file.find_last_of(L"\\/") + 1).c_str());
+    const std::wstring& largest = made.back();
+    std::printf("\n2. a key to the process gone, 100 ms into the decode of %ls, against idle (medians of 5)\n",
+                NameOf(largest).c_str());
+    std::vector<double> busy, idle;
+    int n = 0;
+    for (int i = 0; i < 5; ++i) {
+        busy.push_back(InputToExit(largest, ++n, 100));
+        idle.push_back(InputToExit(L"", ++n, 100));
+    }
+    std::printf("   during the decode %.1f ms, idle %.1f ms: ratio %.2f\n", Median(busy), Median(idle),
+                Median(idle) > 0 ? Median(busy) / Median(idle) : 0.0);
+
+    std::printf("\n3. start to black with %ls in slot 1, against an empty store (medians of 5)\n",
+                NameOf(largest).c_str());
+    std::vector<double> large, empty;
+    for (int i = 0; i < 5; ++i) {
+        large.push_back(StartToBlack(largest, ++n));
+        empty.push_back(StartToBlack(L"", ++n));
+    }
+    std::printf("   with the picture %.1f ms, empty %.1f ms: ratio %.2f\n", Median(large), Median(empty),
+                Median(empty) > 0 ? Median(large) / Median(empty) : 0.0);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
+
+    std::printf("\n4. peak working set loading each picture as the saver does, against a bare window and one screen\n");
+    std::fflush(stdout);
+    const double bare = RunChild(L"--bare") / 1024.0;
+    std::printf("   bare window plus one screen: %.1f MB\n", bare);
+    for (const std::wstring& file : files) {
+        std::printf("%ls\n", NameOf(file).c_str());
         std::fflush(stdout);
-        RunPeakInChild(file);
+        const double peak = RunChild(L"--peak \"" + file + L"\"") / 1024.0;
+        std::printf("   peak %.1f MB: %.1f x the bare window; the decoder's share beyond it and ours %.1f MB\n", peak,
+                    bare > 0 ? peak / bare : 0.0, peak - bare);
+        std::fflush(stdout);
     }
     for (const std::wstring& file : made) {
         DeleteFileW(file.c_str());

@@ -5,6 +5,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Picture.h"
+#include "platform/PictureLoader.h"
 
 #include <windows.h>
 
@@ -15,5 +16,10 @@ namespace velmorant {
 // The returned raster picture's size is `size`; its pixels are the whole file stretched to it,
 // width and height independently.
 Expected<Picture> LoadStretchedPicture(const std::wstring& path, SIZE size, int dpi);
+
+// The same in two halves, for a decode that runs elsewhere: the options to decode with, and what
+// makes the decoded picture the stretched one.
+PictureLoadOptions StretchedOptions(SIZE size, int dpi);
+Expected<Picture> FinishStretched(Expected<Picture> loaded, const PictureLoadOptions& options);
 
 } // namespace velmorant

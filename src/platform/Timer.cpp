@@ -26,6 +26,14 @@ void Timer::SetEnabled(bool enabled) {
     Apply();
 }
 
+void Timer::Hold() {
+    Stop();
+}
+
+void Timer::Restart() {
+    Apply();
+}
+
 void Timer::Apply() {
     if (!owner_) {
         return;

@@ -27,6 +27,10 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     UINT_PTR Id() const { return id_; }
+    // No ticks until Restart, without changing the interval or the enabled state.
+    void Hold();
+    // The interval counts again from now (and a hold ends).
+    void Restart();
     // True while the system is going to send ticks.
     bool IsTicking() const { return ticking_; }
 

@@ -29,4 +29,17 @@ void Timer1_Timer(SlideshowState& state, SlideshowHost& host) {
     }
 }
 
+std::wstring NextFilledPath(const SlideshowState& state,
+                            const std::function<Expected<std::wstring>(const PictureSlot&)>& readSlotPath) {
+    // Between ticks the walk stands at 0 to 19; the next tick starts one slot on.
+    const int after = state.iCounter1 >= 0 && state.iCounter1 < kSlotCount ? state.iCounter1 : 0;
+    for (int k = 0; k < kSlotCount; ++k) {
+        const PictureSlot& slot = Slot((after + k) % kSlotCount + 1);
+        if (auto read = readSlotPath(slot); read && !read->empty()) {
+            return *read;
+        }
+    }
+    return {};
+}
+
 } // namespace velmorant

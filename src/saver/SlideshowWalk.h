@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velmorant {
@@ -29,5 +30,11 @@ struct SlideshowState {
 };
 
 void Timer1_Timer(SlideshowState& state, SlideshowHost& host);
+
+// The path that the walk puts up next, as the store reads now, without moving the walk: the first
+// filled slot after the one the last tick stopped at, going round once (so the slot itself comes
+// last). Empty when every slot reads empty; a failed read counts as empty.
+std::wstring NextFilledPath(const SlideshowState& state,
+                            const std::function<Expected<std::wstring>(const PictureSlot&)>& readSlotPath);
 
 } // namespace velmorant

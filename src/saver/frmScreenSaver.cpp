@@ -30,8 +30,9 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 }
 } // namespace
 
-frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors)
-    : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)) {}
+frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode)
+    : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
+      decode_(std::move(decode)) {}
 
 frmScreenSaver& frmScreenSaver::Instance() {
     static frmScreenSaver instance(ProgramSettings());
@@ -74,7 +75,10 @@ void frmScreenSaver::Unload() {
     }
 }
 
-void frmScreenSaver::OnDestroyed() { picture1_.ClearPicture(); }
+void frmScreenSaver::OnDestroyed() {
+    decoded_.clear();
+    picture1_.ClearPicture();
+}
 
 void frmScreenSaver::Form_Load() {
     slideshow_.iCounter1 = 0;
@@ -92,16 +96,14 @@ void frmScreenSaver::Form_Load() {
     if (auto read = store_.GetSetting(kApplication, kPicturePathSection, Slot(1).key, L"")) {
         slideshow_.sSlotPath[1] = *read;
     }
-    LoadIntoPicture1(slideshow_.sSlotPath[1]);
+    // Slot 1 decodes ahead on the worker while the black window shows; the first tick puts it up
+    // if the file is unchanged by then. Picture1 stays empty and hidden until that tick.
+    ahead_->LoadAhead(slideshow_.sSlotPath[1]);
     CenterPicture();
     picture1_.SetVisible(false);
 }
 
-void frmScreenSaver::LoadIntoPicture1(const std::wstring& path) {
-    if (path.empty()) {
-        picture1_.ClearPicture();
-        return;
-    }
+PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
     RECT client{};
     GetClientRect(hwnd(), &client);
     PictureLoadOptions options;
@@ -112,9 +114,7 @@ void frmScreenSaver::LoadIntoPicture1(const std::wstring& path) {
         return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
                     static_cast<LONG>(part.y + part.height)};
     };
-    if (auto picture = LoadPicture(path, options)) {
-        picture1_.SetPicture(std::move(picture).value());
-    }
+    return options;
 }
 
 void frmScreenSaver::CenterPicture() {
@@ -130,7 +130,9 @@ void frmScreenSaver::EndSaver() {
     RestoreMouseCursor();
 }
 
-void frmScreenSaver::Form_KeyDown(WORD, WORD) { EndSaver(); }
+void frmScreenSaver::Form_KeyDown(WORD, WORD) {
+    EndSaver();
+}
 
 void frmScreenSaver::Form_MouseMove(WORD, WORD, float x, float y) {
     if (mouse_.Moved(x, y)) {
@@ -138,7 +140,17 @@ void frmScreenSaver::Form_MouseMove(WORD, WORD, float x, float y) {
     }
 }
 
-void frmScreenSaver::Timer1_Timer() { velmorant::Timer1_Timer(slideshow_, *this); }
+void frmScreenSaver::Timer1_Timer() {
+    // The timer is held while a tick's picture loads; a tick that was already on its way waits
+    // with it, so the walk never moves on past a picture that has not been up.
+    if (LoadInFlight()) {
+        return;
+    }
+    if (aheadPending_) {
+        StartAhead();
+    }
+    velmorant::Timer1_Timer(slideshow_, *this);
+}
 
 void frmScreenSaver::CoverMonitors(bool fitWindow) {
     const std::vector<MonitorArea> monitors = monitors_();
@@ -155,10 +167,76 @@ Expected<std::wstring> frmScreenSaver::ReadSlotPath(const PictureSlot& slot) {
 }
 
 void frmScreenSaver::PutPictureUp(const PictureSlot&, const std::wstring& path) {
+    // The previous picture stays up until this one is ready (PutUp).
+    ahead_->Want(path);
+}
+
+void frmScreenSaver::StartDecode(LoadTicket ticket, const std::wstring& path) {
+    worker_->Decode(ticket, path, SaverLoadOptions());
+}
+
+void frmScreenSaver::StartStamp(LoadTicket ticket, const std::wstring& path) {
+    worker_->Stamp(ticket, path);
+}
+
+void frmScreenSaver::Release(LoadTicket ticket) {
+    decoded_.erase(ticket);
+    worker_->Forget(ticket);
+}
+
+void frmScreenSaver::PutUp(std::optional<LoadTicket> ticket) {
+    // Resume-next: a failed load (no ticket) keeps the picture Picture1 has and still centres and
+    // shows it.
     picture1_.SetVisible(false);
-    LoadIntoPicture1(path);
+    if (ticket) {
+        if (auto it = decoded_.find(*ticket); it != decoded_.end()) {
+            picture1_.SetPicture(std::move(it->second));
+            decoded_.erase(it);
+        }
+    }
     CenterPicture();
     picture1_.SetVisible(true);
+}
+
+void frmScreenSaver::HoldTimer() {
+    timer1_.Hold();
+}
+
+void frmScreenSaver::RestartTimer() {
+    timer1_.Restart();
+}
+
+void frmScreenSaver::PictureIsUp() {
+    aheadPending_ = true;
+    if (!SetTimer(hwnd(), kAheadTimer, USER_TIMER_MINIMUM, nullptr)) {
+        StartAhead();
+    }
+}
+
+void frmScreenSaver::StartAhead() {
+    KillTimer(hwnd(), kAheadTimer);
+    aheadPending_ = false;
+    if (ahead_) {
+        ahead_->LoadAhead(NextFilledPath(slideshow_, [this](const PictureSlot& slot) { return ReadSlotPath(slot); }));
+    }
+}
+
+void frmScreenSaver::TakeResults() {
+    while (worker_ && ahead_) {
+        std::optional<PictureResult> result = worker_->TakeResult();
+        if (!result) {
+            return;
+        }
+        if (result->stampOnly) {
+            ahead_->Stamped(result->ticket, result->stamp);
+            continue;
+        }
+        const bool loaded = result->picture.has_value();
+        if (loaded) {
+            decoded_.insert_or_assign(result->ticket, std::move(result->picture).value());
+        }
+        ahead_->Decoded(result->ticket, loaded, result->stamp);
+    }
 }
 
 LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -168,6 +246,8 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         if (!picture1_.Create(hwnd(), kPicture1Id)) {
             return -1;
         }
+        worker_ = std::make_unique<PictureWorker>(hwnd(), kPictureReady, decode_);
+        ahead_.emplace(static_cast<PictureAheadHost&>(*this));
         Form_Load();
         return 0;
     case WM_KEYDOWN:
@@ -192,6 +272,8 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_TIMER:
         if (wParam == kTimer1) {
             Timer1_Timer();
+        } else if (wParam == kAheadTimer) {
+            StartAhead();
         }
         return 0;
     case WM_DISPLAYCHANGE:
@@ -204,8 +286,16 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         }
         return DefaultHandling(message, wParam, lParam);
+    case kPictureReady:
+        TakeResults();
+        return 0;
     case WM_DESTROY:
         timer1_.Detach();
+        KillTimer(hwnd(), kAheadTimer);
+        aheadPending_ = false;
+        // Never waits: a decode still running finishes on its own and is dropped.
+        ahead_.reset();
+        worker_.reset();
         Application::FormUnloaded(hwnd());
         return 0;
     case WM_CLOSE:

@@ -2,24 +2,35 @@
 // The saver's full-screen window: black, borderless, above everything, with no task-bar button.
 // It carries the picture surface Picture1 and the timer Timer1 whose ticks drive the slideshow,
 // and it ends on any key press or on a mouse movement of more than 3 pixels. It takes the primary
-// monitor; black covers that it owns take every other monitor.
+// monitor; black covers that it owns take every other monitor. Pictures are read and decoded on a
+// worker thread, one ahead of its tick (PictureAhead.h), and reach the window by a posted message;
+// the window only shows them, so input is handled at once whatever decodes.
 
 #include "platform/Failure.h"
 #include "platform/PictureBox.h"
+#include "platform/PictureWorker.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "saver/CoverSet.h"
 #include "saver/MouseMoveRule.h"
+#include "saver/PictureAhead.h"
 #include "saver/SlideshowWalk.h"
 #include "saver/SystemMonitors.h"
 #include "settings/SettingsStore.h"
 
+#include <map>
+#include <memory>
+#include <optional>
+
 namespace velmorant {
 
-class frmScreenSaver final : public Window, private SlideshowHost {
+class frmScreenSaver final : public Window, private SlideshowHost, private PictureAheadHost {
 public:
-    // monitors: where the monitors are (the system's unless a test lays out its own).
-    explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors);
+    // monitors: where the monitors are (the system's unless a test lays out its own); decode
+    // stands in for the picture loader (tests hold a decode with it); empty: LoadPicture.
+    explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors, PictureDecoder decode = {});
+    frmScreenSaver(SettingsStore& store, PictureDecoder decode)
+        : frmScreenSaver(store, SystemMonitors, std::move(decode)) {}
     // The process-wide default instance, on the per-user registry store.
     static frmScreenSaver& Instance();
 
@@ -37,8 +48,21 @@ public:
     const std::wstring& sSlotPath(int slot) const { return slideshow_.sSlotPath.at(static_cast<std::size_t>(slot)); }
     const MouseMoveRule& MouseRule() const { return mouse_; }
     const CoverSet& Covers() const { return covers_; }
+    // A tick's picture is being loaded; ticks are held until it is up.
+    bool LoadInFlight() const { return ahead_ && ahead_->Loading(); }
+    // The picture decoded ahead: its path (null for none) and whether its decode has finished.
+    const std::wstring* AheadPath() const { return ahead_ ? ahead_->AheadPath() : nullptr; }
+    bool AheadDone() const { return ahead_ && ahead_->AheadDone(); }
+    // Nothing left to do ahead: the next decode has been started (after the last put-up was
+    // painted) and has finished, or there is none.
+    bool AheadSettled() const { return !aheadPending_ && (!AheadPath() || AheadDone()); }
 
     static constexpr UINT_PTR kTimer1 = 1;
+    // Starts the next decode ahead once the picture just put up has been painted (timer messages
+    // come after the paint).
+    static constexpr UINT_PTR kAheadTimer = 2;
+    // Posted by the worker when a result is ready.
+    static constexpr UINT kPictureReady = WM_APP + 1;
     static constexpr const wchar_t* kClassName = L"Velmorant.ScreenSaver";
     static constexpr const wchar_t* kCaption = L"VELMORANT";
 
@@ -55,11 +79,21 @@ private:
     // The saver window on the primary monitor, a cover on each of the others.
     void CoverMonitors(bool fitWindow);
 
-    // Resume-next: an empty path clears Picture1; a failed load keeps what it had.
-    void LoadIntoPicture1(const std::wstring& path);
+    // What the worker decodes with: the screen's density, and only the part that fits the screen.
+    PictureLoadOptions SaverLoadOptions() const;
+    void TakeResults();
+    void StartAhead();
 
     Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) override;
     void PutPictureUp(const PictureSlot& slot, const std::wstring& path) override;
+
+    void StartDecode(LoadTicket ticket, const std::wstring& path) override;
+    void StartStamp(LoadTicket ticket, const std::wstring& path) override;
+    void Release(LoadTicket ticket) override;
+    void PutUp(std::optional<LoadTicket> ticket) override;
+    void HoldTimer() override;
+    void RestartTimer() override;
+    void PictureIsUp() override;
 
     SettingsStore& store_;
     Timer timer1_;
@@ -68,6 +102,13 @@ private:
     MouseMoveRule mouse_;
     MonitorSource monitors_;
     CoverSet covers_;
+    PictureDecoder decode_;
+    // Both live from WM_CREATE to WM_DESTROY.
+    std::unique_ptr<PictureWorker> worker_;
+    std::optional<PictureAhead> ahead_;
+    // Decoded pictures that have arrived and are not up yet (at most the one ahead).
+    std::map<LoadTicket, Picture> decoded_;
+    bool aheadPending_ = false;
 };
 
 } // namespace velmorant

@@ -94,7 +94,7 @@ private:
 };
 } // namespace
 
-frmSetup::frmSetup(SettingsStore& store) : store_(store) {}
+frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode) : store_(store), decode_(std::move(decode)) {}
 
 frmSetup& frmSetup::Instance() {
     static frmSetup instance(ProgramSettings());
@@ -451,18 +451,44 @@ CommonDialog& frmSetup::CommonDialog1() {
 }
 
 Status frmSetup::LoadPreview(const std::wstring& path) {
+    // Whatever was on its way is no longer wanted.
+    if (previewWanted_ != 0) {
+        previewWorker_->Forget(previewWanted_);
+        previewWanted_ = 0;
+    }
     if (path.empty()) {
         image1_.ClearPicture();
         return Ok();
     }
+    if (!previewWorker_) {
+        return Failure::Of(ErrorNumber::InvalidPicture);
+    }
     RECT client{};
     GetClientRect(image1_.hwnd(), &client);
-    auto picture = LoadStretchedPicture(path, SIZE{client.right, client.bottom}, dpi_);
-    if (!picture) {
-        return picture.error();
+    if (++lastPreviewTicket_ == 0) {
+        ++lastPreviewTicket_;
     }
-    image1_.SetPicture(std::move(picture).value());
+    previewWanted_ = lastPreviewTicket_;
+    // The step is done when the decode has started: the dialog goes on (bold caption, the store
+    // written) and the preview shows when the picture is ready; a failed load leaves it as it was.
+    previewWorker_->Decode(previewWanted_, path, StretchedOptions(SIZE{client.right, client.bottom}, dpi_));
     return Ok();
+}
+
+void frmSetup::TakePreviews() {
+    while (previewWorker_) {
+        std::optional<PictureResult> result = previewWorker_->TakeResult();
+        if (!result) {
+            return;
+        }
+        if (result->ticket != previewWanted_) {
+            continue; // an earlier choice's picture
+        }
+        previewWanted_ = 0;
+        if (result->picture) {
+            image1_.SetPicture(std::move(result->picture).value());
+        }
+    }
 }
 
 Status frmSetup::SetCaptionBold(const PictureSlot& slot, bool bold) {
@@ -517,7 +543,14 @@ LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return -1;
         }
         ApplyDpi(requestedDpi_ > 0 ? requestedDpi_ : DpiForWindow(hwnd()), nullptr);
+        previewWorker_ = std::make_unique<PictureWorker>(
+            hwnd(), kPreviewReady, [decode = decode_](const std::wstring& path, const PictureLoadOptions& options) {
+                return FinishStretched(decode ? decode(path, options) : LoadPicture(path, options), options);
+            });
         Form_Load();
+        return 0;
+    case kPreviewReady:
+        TakePreviews();
         return 0;
     case WM_ERASEBKGND:
         return 1; // Form_Paint covers everything
@@ -573,6 +606,9 @@ LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         cmdCancel_Click();
         return 0;
     case WM_DESTROY:
+        // Never waits for a decode in flight: it ends on its own and is dropped.
+        previewWorker_.reset();
+        previewWanted_ = 0;
         Application::FormUnloaded(hwnd());
         return 0;
     default:

@@ -8,6 +8,7 @@
 #include "platform/FileDialog.h"
 #include "platform/Failure.h"
 #include "platform/Handles.h"
+#include "platform/PictureWorker.h"
 #include "platform/Window.h"
 #include "settings/PictureSlot.h"
 #include "settings/SettingsStore.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,8 @@ namespace velmorant {
 
 class frmSetup final : public Window, private SlotButtonHost {
 public:
-    explicit frmSetup(SettingsStore& store);
+    // `decode` stands in for the picture loader of the preview (tests hold a decode with it).
+    explicit frmSetup(SettingsStore& store, PictureDecoder decode = {});
     // The process-wide default instance, on the per-user registry store.
     static frmSetup& Instance();
 
@@ -60,7 +63,12 @@ public:
 
     int Dpi() const { return dpi_; }
 
+    // A preview is being decoded; it shows when ready.
+    bool PreviewLoading() const { return previewWanted_ != 0; }
+
     static constexpr const wchar_t* kClassName = L"Velmorant.Setup";
+    // Posted by the preview's worker when a picture is ready.
+    static constexpr UINT kPreviewReady = WM_APP + 1;
     static constexpr std::int32_t kSliderMin = 500;
     static constexpr std::int32_t kSliderMax = 30500;
     static constexpr std::int32_t kSliderInitial = 500;
@@ -97,6 +105,7 @@ private:
     void OnCommand(int id, int code, HWND control);
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
+    void TakePreviews();
 
     SettingsStore& store_;
     int requestedDpi_ = 0;
@@ -114,6 +123,12 @@ private:
     UniqueFont dialogFont_;
     UniqueFont dialogBold_;
     HWND lastFocus_ = nullptr;
+    PictureDecoder decode_;
+    // The preview decodes on its own thread, from WM_CREATE to WM_DESTROY. Only the latest
+    // request's picture is shown; earlier ones are dropped.
+    std::unique_ptr<PictureWorker> previewWorker_;
+    LoadTicket lastPreviewTicket_ = 0;
+    LoadTicket previewWanted_ = 0;
 };
 
 } // namespace velmorant

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
 #include "platform/Handles.h"
+#include "platform/PictureWorker.h"
 #include "startup/WinStartupHost.h"
 
 #include <windows.h>
@@ -20,5 +21,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     WinStartupHost host;
     ReportErrorsOf([&] { Main(host); });
-    return Application::Run();
+    const int exitCode = Application::Run();
+    // Ending never waits for a decode still running on the worker.
+    PictureWorker::EndProcessIfDecoding(static_cast<UINT>(exitCode));
+    return exitCode;
 }

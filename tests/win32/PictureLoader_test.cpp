@@ -22,7 +22,9 @@ using namespace velmorant::testing;
 constexpr std::uint32_t kMagenta = 0xFF00FF;
 
 // The picture drawn at its natural size onto magenta, read back.
-Pixels Render(const Picture& picture) { return DrawPicture(picture, picture.Width(), picture.Height(), kMagenta); }
+Pixels Render(const Picture& picture) {
+    return DrawPicture(picture, picture.Width(), picture.Height(), kMagenta);
+}
 
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int shift = 0; shift < 24; shift += 8) {

@@ -56,7 +56,7 @@ TEST_F(RegistryStore, RoundTripsTextsAndReplacesEarlierValues) {
     const std::wstring paths[] = {
         L"C:\\pictures\\a.bmp",
         L"C:\\\x0444\x043E\x0442\x043E\\\x65E5\x672C\x8A9E.jpg", // Cyrillic and Japanese
-        L"C:\\" + std::wstring(400, L'x') + L"\\long.gif",      // longer than MAX_PATH
+        L"C:\\" + std::wstring(400, L'x') + L"\\long.gif",       // longer than MAX_PATH
     };
     for (const auto& path : paths) {
         ASSERT_TRUE(store.SaveSetting(kApplication, kPicturePathSection, L"PictureTwo", path).has_value());

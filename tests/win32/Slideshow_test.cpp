@@ -68,14 +68,23 @@ protected:
         PumpMessages(100);
         EXPECT_TRUE(saver_->IsLoaded());
         EXPECT_EQ(saver_->Timer1().Interval(), 0);
+        WaitForAhead();
         return *saver_;
     }
 
+    // Until the picture decoded ahead (if any) has arrived.
+    void WaitForAhead() {
+        EXPECT_TRUE(PumpUntil([&] { return saver_->AheadSettled(); }, 10000));
+    }
+
+    // One tick, and the pump until its picture is up (it comes from the worker by a posted
+    // message) and the next one has been decoded ahead.
     void Tick() {
         ASSERT_TRUE(saver_->IsLoaded()) << "the saver ended";
         SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-        PumpMessages(0);
+        ASSERT_TRUE(PumpUntil([&] { return !saver_->IsLoaded() || !saver_->LoadInFlight(); }, 10000));
         ASSERT_TRUE(saver_->IsLoaded()) << "the saver ended during the tick";
+        WaitForAhead();
     }
 
     RECT Screen() const {
@@ -348,7 +357,7 @@ TEST_F(Slideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
     const auto start = GetTickCount64();
     for (int i = 0; i < 1000; ++i) {
         Tick();
-        // The saver holds at most one decoded picture at any time.
+        // The saver holds at most two decoded pictures at any time: the one up and the one ahead.
         if (i % 100 == 0) {
             EXPECT_LE(MeasureProcessResources().gdiBitmaps, before.gdiBitmaps) << "tick " << i;
         }
@@ -373,14 +382,18 @@ TEST_F(Slideshow, ReplacingThePictureReleasesTheOldOne) {
     Fill(2);
     const std::size_t bitmapsBefore = MeasureProcessResources().gdiBitmaps;
     frmScreenSaver& saver = Start();
-    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 1) << "slot 1 preloaded, hidden";
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 1) << "slot 1 decoded ahead, hidden";
     Tick();
-    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 1) << "slot 1 again, the preload released";
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 2) << "slot 1 up, slot 2 decoded ahead";
     Tick();
-    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 1) << "the second replaced the first";
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 2) << "slot 2 replaced slot 1; slot 1 ahead";
+    Tick();
+    Tick();
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore + 2)
+        << "never more than the one up and the one ahead";
     saver.Unload();
     PumpMessages(20);
-    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore) << "the picture goes with the window";
+    EXPECT_EQ(MeasureProcessResources().gdiBitmaps, bitmapsBefore) << "the pictures go with the window";
 }
 
 } // namespace

@@ -76,6 +76,8 @@ protected:
         FileDialogDriver driver(std::move(act));
         SendMessageW(form_.Control(Slot(slot).button), BM_CLICK, 0, 0);
         DialogSeen seen = driver.Finish();
+        // The preview decodes off the window's thread and shows when ready.
+        EXPECT_TRUE(PumpUntil([&] { return !form_.PreviewLoading(); }, 10000));
         EXPECT_TRUE(seen.found) << "no file dialog for slot " << slot;
         EXPECT_FALSE(seen.stillOpenAfterAction);
         return seen;

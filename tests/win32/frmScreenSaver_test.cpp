@@ -172,16 +172,24 @@ TEST_F(SaverWindow, LoadReadsSpeedAndSlotOneOnly) {
     EXPECT_EQ(store.writes, 0) << "the saver writes no setting";
 }
 
-TEST_F(SaverWindow, PreloadsSlotOneHiddenAndCentred) {
+TEST_F(SaverWindow, PreloadsSlotOneAheadHiddenAndTheFirstTickShowsItCentred) {
     TempDir dir;
     WriteSolidBmp(dir / L"one.bmp", 301, 201, 0xFF0000);
     WriteRegistryString(L"PicturePath", L"PictureOne", (dir / L"one.bmp").wstring());
+    WriteRegistryString(L"ImageSpeed", L"Speed", L"0");
     ShowSaver();
     EXPECT_EQ(saver.sSlotPath(1), (dir / L"one.bmp").wstring());
+    ASSERT_NE(saver.AheadPath(), nullptr);
+    EXPECT_EQ(*saver.AheadPath(), (dir / L"one.bmp").wstring()) << "slot 1 decodes ahead";
+    EXPECT_TRUE(PumpUntil([&] { return saver.AheadDone(); }, 10000));
+    EXPECT_FALSE(IsWindowVisible(saver.Picture1().hwnd())) << "the preloaded picture shows only at the first tick";
+    EXPECT_TRUE(saver.Picture1().CurrentPicture().IsEmpty());
+
+    SendMessageW(saver.hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
     EXPECT_EQ(saver.Picture1().Width(), 301);
     EXPECT_EQ(saver.Picture1().Height(), 201);
-    EXPECT_FALSE(IsWindowVisible(saver.Picture1().hwnd())) << "the preloaded picture never shows";
-
+    EXPECT_TRUE(IsWindowVisible(saver.Picture1().hwnd()));
     RECT r{};
     GetWindowRect(saver.Picture1().hwnd(), &r);
     MapWindowPoints(nullptr, saver.hwnd(), reinterpret_cast<POINT*>(&r), 2);

@@ -1,0 +1,100 @@
+#include "saver/PictureAhead.h"
+
+namespace velmorant {
+
+LoadTicket PictureAhead::NextTicket() {
+    ++lastTicket_;
+    if (lastTicket_ == 0) {
+        ++lastTicket_;
+    }
+    return lastTicket_;
+}
+
+void PictureAhead::DropAhead() {
+    if (ahead_) {
+        host_.Release(ahead_->ticket);
+        ahead_.reset();
+    }
+}
+
+void PictureAhead::LoadAhead(const std::wstring& path) {
+    DropAhead();
+    if (path.empty()) {
+        return;
+    }
+    const LoadTicket ticket = NextTicket();
+    ahead_ = Ahead{ticket, path, AheadPhase::Decoding, std::nullopt};
+    host_.StartDecode(ticket, path);
+}
+
+void PictureAhead::DecodeWanted(const std::wstring& path) {
+    const LoadTicket ticket = NextTicket();
+    wanted_ = Wanted{ticket, path, WantedPhase::Decoding};
+    host_.StartDecode(ticket, path);
+}
+
+void PictureAhead::Want(const std::wstring& path) {
+    if (wanted_) {
+        // The previous tick's picture is not up yet: it is no longer wanted.
+        host_.Release(wanted_->ticket);
+        wanted_.reset();
+    }
+    host_.HoldTimer();
+    if (ahead_ && ahead_->path == path && ahead_->phase != AheadPhase::Failed) {
+        // Decoded (or decoding) for this very path: whether it still is this file, the stamp says.
+        const LoadTicket ticket = NextTicket();
+        wanted_ = Wanted{ticket, path, WantedPhase::Stamping};
+        host_.StartStamp(ticket, path);
+        return;
+    }
+    // Another path, or a failure that is not remembered: this visit loads afresh.
+    DropAhead();
+    DecodeWanted(path);
+}
+
+void PictureAhead::Up(std::optional<LoadTicket> ticket) {
+    wanted_.reset();
+    host_.PutUp(ticket);
+    host_.RestartTimer();
+    host_.PictureIsUp();
+}
+
+void PictureAhead::Stamped(LoadTicket ticket, std::optional<FileStamp> stamp) {
+    if (!wanted_ || wanted_->ticket != ticket || wanted_->phase != WantedPhase::Stamping) {
+        return;
+    }
+    if (ahead_ && ahead_->phase == AheadPhase::Ready && ahead_->stamp && stamp && *ahead_->stamp == *stamp) {
+        const LoadTicket shown = ahead_->ticket;
+        ahead_.reset();
+        Up(shown);
+        return;
+    }
+    // Rewritten, gone, or not decoded after all: the file is loaded again.
+    const std::wstring path = wanted_->path;
+    DropAhead();
+    DecodeWanted(path);
+}
+
+void PictureAhead::Decoded(LoadTicket ticket, bool loaded, std::optional<FileStamp> stamp) {
+    if (ahead_ && ahead_->ticket == ticket && ahead_->phase == AheadPhase::Decoding) {
+        ahead_->phase = loaded ? AheadPhase::Ready : AheadPhase::Failed;
+        ahead_->stamp = stamp;
+        if (!loaded) {
+            host_.Release(ticket);
+        }
+        return;
+    }
+    if (wanted_ && wanted_->ticket == ticket && wanted_->phase == WantedPhase::Decoding) {
+        if (loaded) {
+            Up(ticket);
+        } else {
+            host_.Release(ticket);
+            Up(std::nullopt);
+        }
+        return;
+    }
+    // For a path nobody shows any more.
+    host_.Release(ticket);
+}
+
+} // namespace velmorant

@@ -1,0 +1,97 @@
+#pragma once
+// When pictures are decoded, and which decoded picture goes up. The decoding itself runs
+// elsewhere (the saver's worker thread); this class only decides, on the user-interface thread:
+//
+// - while a picture is up, the next one is decoded ahead (LoadAhead);
+// - at a tick the walk asks for a path (Want). If the picture decoded ahead is for that path and
+//   the file still has the size and last-write time it had when it was decoded, it goes up at
+//   once; otherwise the path is decoded now and goes up when ready. A failed load puts the previous
+//   picture up again;
+// - the ticks are held from the moment a load is wanted until a picture is up, and the interval
+//   starts again then, so every picture gets its whole interval;
+// - a result that nobody waits for any more (an old path, a replaced ahead picture) is released.
+// Portable: the host starts the decodes and file-stamp reads and puts the pictures up.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmorant {
+
+// What tells a rewritten file from the one decoded: its size and last-write time.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::uint64_t lastWrite = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// Names one decode or stamp read; never 0.
+using LoadTicket = std::uint32_t;
+
+class PictureAheadHost {
+public:
+    virtual ~PictureAheadHost() = default;
+    // Decode the file (its stamp read just before) and report through Decoded.
+    virtual void StartDecode(LoadTicket ticket, const std::wstring& path) = 0;
+    // Read the file's stamp and report through Stamped.
+    virtual void StartStamp(LoadTicket ticket, const std::wstring& path) = 0;
+    // Nobody wants this ticket's picture any more: drop it if it is there, skip it if not yet.
+    virtual void Release(LoadTicket ticket) = 0;
+    // Hide Picture1, put this ticket's decoded picture in it (none: it keeps what it has), centre
+    // it (parking the cursor), show it.
+    virtual void PutUp(std::optional<LoadTicket> ticket) = 0;
+    // Stop the ticks / start the interval again from now.
+    virtual void HoldTimer() = 0;
+    virtual void RestartTimer() = 0;
+    // A picture has just gone up: time to decode the next one ahead (the host calls LoadAhead).
+    virtual void PictureIsUp() = 0;
+};
+
+class PictureAhead {
+public:
+    explicit PictureAhead(PictureAheadHost& host) : host_(host) {}
+
+    // Decode this path ahead of its tick; it replaces any earlier picture decoded ahead. The
+    // empty path decodes nothing.
+    void LoadAhead(const std::wstring& path);
+    // The walk puts this path up.
+    void Want(const std::wstring& path);
+
+    // Results, as the host receives them. `stamp` is the file's before the decode, or none when it
+    // could not be read.
+    void Decoded(LoadTicket ticket, bool loaded, std::optional<FileStamp> stamp);
+    void Stamped(LoadTicket ticket, std::optional<FileStamp> stamp);
+
+    // A picture is wanted and not yet up: ticks are held until it is.
+    bool Loading() const { return wanted_.has_value(); }
+    // The picture decoded ahead is there and decoded (or failed).
+    bool AheadDone() const { return ahead_ && ahead_->phase != AheadPhase::Decoding; }
+    const std::wstring* AheadPath() const { return ahead_ ? &ahead_->path : nullptr; }
+
+private:
+    enum class AheadPhase { Decoding, Ready, Failed };
+    struct Ahead {
+        LoadTicket ticket;
+        std::wstring path;
+        AheadPhase phase;
+        std::optional<FileStamp> stamp;
+    };
+    enum class WantedPhase { Stamping, Decoding };
+    struct Wanted {
+        LoadTicket ticket;
+        std::wstring path;
+        WantedPhase phase;
+    };
+
+    LoadTicket NextTicket();
+    void DropAhead();
+    void DecodeWanted(const std::wstring& path);
+    void Up(std::optional<LoadTicket> ticket);
+
+    PictureAheadHost& host_;
+    LoadTicket lastTicket_ = 0;
+    std::optional<Ahead> ahead_;
+    std::optional<Wanted> wanted_;
+};
+
+} // namespace velmorant

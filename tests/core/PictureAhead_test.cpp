@@ -1,0 +1,231 @@
+#include "saver/PictureAhead.h"
+#include "saver/SlideshowWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmorant {
+namespace {
+
+// Records every command as text, in order, and decodes ahead what the test names next.
+class RecordingHost final : public PictureAheadHost {
+public:
+    std::vector<std::string> log;
+    PictureAhead* ahead = nullptr;
+    std::wstring nextAhead;
+
+    void StartDecode(LoadTicket t, const std::wstring& path) override { Add("decode", t, path); }
+    void StartStamp(LoadTicket t, const std::wstring& path) override { Add("stamp", t, path); }
+    void Release(LoadTicket t) override { Add("release", t); }
+    void PutUp(std::optional<LoadTicket> t) override {
+        log.push_back(t ? "up " + std::to_string(*t) : std::string("up previous"));
+    }
+    void HoldTimer() override { log.emplace_back("hold"); }
+    void RestartTimer() override { log.emplace_back("restart"); }
+    void PictureIsUp() override {
+        log.emplace_back("is up");
+        if (ahead) {
+            ahead->LoadAhead(nextAhead);
+        }
+    }
+    std::vector<std::string> Take() { return std::exchange(log, {}); }
+
+private:
+    void Add(const char* what, LoadTicket t, const std::wstring& path = L"") {
+        log.push_back(std::string(what) + " " + std::to_string(t) +
+                      (path.empty() ? "" : " " + std::string(path.begin(), path.end())));
+    }
+};
+
+using Log = std::vector<std::string>;
+constexpr FileStamp kStampA{1000, 77};
+
+class PictureAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override { host.ahead = &ahead; }
+    RecordingHost host;
+    PictureAhead ahead{host};
+};
+
+TEST_F(PictureAheadTest, AnUnchangedFileDecodedAheadGoesUpAtOnceAfterItsStampIsReadAndTheTimerRestarts) {
+    ahead.LoadAhead(L"a.jpg");
+    EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg"}));
+    ahead.Decoded(1, true, kStampA);
+    EXPECT_TRUE(ahead.AheadDone());
+    EXPECT_TRUE(host.Take().empty());
+
+    host.nextAhead = L"b.jpg";
+    ahead.Want(L"a.jpg");
+    EXPECT_TRUE(ahead.Loading());
+    EXPECT_EQ(host.Take(), (Log{"hold", "stamp 2 a.jpg"}));
+    ahead.Stamped(2, kStampA);
+    EXPECT_FALSE(ahead.Loading());
+    // Up, then the interval counts from now, then the next one is decoded ahead.
+    EXPECT_EQ(host.Take(), (Log{"up 1", "restart", "is up", "decode 3 b.jpg"}));
+}
+
+TEST_F(PictureAheadTest, AFileRewrittenInPlaceIsDecodedAfreshAndTheAheadPictureDropped) {
+    struct Case {
+        const char* name;
+        std::optional<FileStamp> now;
+    };
+    for (const Case& c :
+         {Case{"longer", FileStamp{1001, 77}}, Case{"newer", FileStamp{1000, 78}}, Case{"gone", std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        RecordingHost h;
+        PictureAhead a(h);
+        a.LoadAhead(L"a.jpg");
+        a.Decoded(1, true, kStampA);
+        a.Want(L"a.jpg");
+        h.Take();
+        a.Stamped(2, c.now);
+        EXPECT_EQ(h.Take(), (Log{"release 1", "decode 3 a.jpg"}));
+        EXPECT_TRUE(a.Loading());
+        a.Decoded(3, true, FileStamp{1001, 78});
+        EXPECT_EQ(h.Take(), (Log{"up 3", "restart", "is up"}));
+    }
+}
+
+TEST_F(PictureAheadTest, AStampThatCouldNotBeReadAtTheDecodeNeverMatches) {
+    ahead.LoadAhead(L"a.jpg");
+    ahead.Decoded(1, true, std::nullopt);
+    ahead.Want(L"a.jpg");
+    ahead.Stamped(2, std::nullopt);
+    EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg", "hold", "stamp 2 a.jpg", "release 1", "decode 3 a.jpg"}));
+}
+
+TEST_F(PictureAheadTest, APathChangedSinceTheDecodeAheadIsLoadedAfreshAndTheOldResultDropped) {
+    ahead.LoadAhead(L"old.jpg");
+    ahead.Want(L"new.jpg"); // the store changed while old.jpg was still decoding
+    EXPECT_EQ(host.Take(), (Log{"decode 1 old.jpg", "hold", "release 1", "decode 2 new.jpg"}));
+    ahead.Decoded(1, true, kStampA); // arrives anyway: nobody shows it
+    EXPECT_EQ(host.Take(), (Log{"release 1"}));
+    EXPECT_TRUE(ahead.Loading()) << "old.jpg never goes up";
+    ahead.Decoded(2, true, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"up 2", "restart", "is up"}));
+}
+
+TEST_F(PictureAheadTest, ATickWhileTheSamePathStillDecodesAheadWaitsForItThroughTheStamp) {
+    ahead.LoadAhead(L"a.jpg");
+    ahead.Want(L"a.jpg");
+    EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg", "hold", "stamp 2 a.jpg"}));
+    // The worker takes jobs in order: the decode's result comes before the stamp's.
+    ahead.Decoded(1, true, kStampA);
+    EXPECT_TRUE(ahead.Loading());
+    ahead.Stamped(2, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"up 1", "restart", "is up"}));
+}
+
+TEST_F(PictureAheadTest, AFailedLoadPutsThePreviousPictureUpAgainAndRestartsTheTimer) {
+    ahead.Want(L"broken.jpg");
+    ahead.Decoded(1, false, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"hold", "decode 1 broken.jpg", "release 1", "up previous", "restart", "is up"}));
+    EXPECT_FALSE(ahead.Loading());
+}
+
+TEST_F(PictureAheadTest, AFailureDecodedAheadIsNotRememberedTheVisitTriesAgain) {
+    ahead.LoadAhead(L"a.jpg");
+    ahead.Decoded(1, false, kStampA);
+    ahead.Want(L"a.jpg");
+    EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg", "release 1", "hold", "release 1", "decode 2 a.jpg"}));
+}
+
+TEST_F(PictureAheadTest, ANewAheadReplacesTheOldOneAndAnEmptyPathDecodesNothing) {
+    ahead.LoadAhead(L"a.jpg");
+    ahead.Decoded(1, true, kStampA);
+    ahead.LoadAhead(L"b.jpg");
+    ahead.LoadAhead(L"");
+    EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg", "release 1", "decode 2 b.jpg", "release 2"}));
+    EXPECT_EQ(ahead.AheadPath(), nullptr);
+}
+
+TEST_F(PictureAheadTest, StaleAndUnknownResultsChangeNothing) {
+    ahead.Want(L"a.jpg");
+    host.Take();
+    ahead.Stamped(1, kStampA); // a decode's ticket reported as a stamp
+    ahead.Stamped(9, kStampA);
+    ahead.Decoded(9, false, std::nullopt);
+    EXPECT_EQ(host.Take(), (Log{"release 9"}));
+    EXPECT_TRUE(ahead.Loading());
+}
+
+TEST_F(PictureAheadTest, AtMostTheAheadPictureIsHeldBesidesTheOneUp) {
+    // Over a run of ticks, every decoded ticket is either up, ahead, or released.
+    host.nextAhead = L"b.jpg";
+    ahead.LoadAhead(L"a.jpg");
+    std::map<LoadTicket, bool> held;
+    LoadTicket upTicket = 0;
+    auto apply = [&] {
+        for (const std::string& line : host.Take()) {
+            if (line.rfind("release ", 0) == 0) {
+                held.erase(static_cast<LoadTicket>(std::stoul(line.substr(8))));
+            } else if (line.rfind("up ", 0) == 0 && line != "up previous") {
+                held.erase(upTicket);
+                upTicket = static_cast<LoadTicket>(std::stoul(line.substr(3)));
+            }
+        }
+    };
+    LoadTicket t = 1;
+    ahead.Decoded(t, true, kStampA);
+    held[t] = true;
+    for (int i = 0; i < 10; ++i) {
+        const std::wstring path = i % 2 ? L"b.jpg" : L"a.jpg";
+        host.nextAhead = i % 2 ? L"a.jpg" : L"b.jpg";
+        ahead.Want(path);
+        apply();
+        ahead.Stamped(++t, kStampA);
+        apply();
+        ahead.Decoded(++t, true, kStampA);
+        held[t] = true;
+        apply();
+        EXPECT_LE(held.size(), 2u) << "tick " << i;
+    }
+}
+
+// The slot the walk reaches next, read without moving the walk.
+TEST(NextFilledPath, IsTheFirstFilledSlotAfterTheWalkGoingRoundOnce) {
+    struct Case {
+        int counter;
+        std::map<int, std::wstring> paths;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {0, {{1, L"one"}, {3, L"three"}}, L"one"},
+        {1, {{1, L"one"}, {3, L"three"}}, L"three"},
+        {3, {{1, L"one"}, {3, L"three"}}, L"one"}, // past 20, round to 1
+        {1, {{1, L"one"}}, L"one"},                // the only filled slot comes round to itself
+        {19, {{20, L"twenty"}, {2, L"two"}}, L"twenty"},
+        {0, {}, L""},
+    };
+    for (const Case& c : cases) {
+        SlideshowState state;
+        state.iCounter1 = static_cast<std::int16_t>(c.counter);
+        std::vector<int> reads;
+        const std::wstring got = NextFilledPath(state, [&](const PictureSlot& slot) -> Expected<std::wstring> {
+            reads.push_back(slot.number);
+            auto it = c.paths.find(slot.number);
+            return it == c.paths.end() ? std::wstring() : it->second;
+        });
+        EXPECT_EQ(got, c.expected) << "counter " << c.counter;
+        EXPECT_EQ(state.iCounter1, c.counter);
+        EXPECT_TRUE(state.sSlotPath[1].empty()) << "the walk's own record is not touched";
+        EXPECT_EQ(reads.front(), c.counter % 20 + 1);
+    }
+}
+
+TEST(NextFilledPath, AFailedReadCountsAsEmpty) {
+    SlideshowState state;
+    const std::wstring got = NextFilledPath(state, [](const PictureSlot& slot) -> Expected<std::wstring> {
+        if (slot.number == 1) {
+            return Failure::Of(ErrorNumber::SettingsFailure);
+        }
+        return slot.number == 2 ? std::wstring(L"two") : std::wstring();
+    });
+    EXPECT_EQ(got, L"two");
+}
+
+} // namespace
+} // namespace velmorant

@@ -1,0 +1,274 @@
+// The saver decoding off its window's thread, with the decoder held by the test: input ends the
+// saver at once whatever decodes, the black window shows at once, a picture decoded ahead goes up
+// only while its path and file are unchanged, and every picture gets its whole interval.
+
+#include "HeldDecoder.h"
+#include "PictureFixtures.h"
+#include "Win32TestSupport.h"
+#include "saver/frmScreenSaver.h"
+#include "settings/PictureSlot.h"
+#include "settings/RegistrySettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmorant {
+namespace {
+
+using namespace velmorant::testing;
+
+int WidthOf(int slot) {
+    return 50 + slot * 10;
+}
+int HeightOf(int slot) {
+    return 40 + slot * 5;
+}
+
+class SaverLoadsAhead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteProgramSettings();
+        // The test delivers every tick unless it sets a speed.
+        WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"0");
+        ParkPointerAtOrigin();
+    }
+    void TearDown() override {
+        decoder_.Release();
+        if (saver_) {
+            saver_->Unload();
+            PumpMessages(20);
+        }
+        saver_.reset();
+        DeleteProgramSettings();
+    }
+
+    std::wstring File(int slot) const { return (dir_ / (L"slot" + std::to_wstring(slot) + L".bmp")).wstring(); }
+    void Fill(int slot, std::uint32_t rgb = 0x3080C0) {
+        WriteSolidBmp(File(slot), WidthOf(slot), HeightOf(slot), rgb);
+        StorePath(slot, File(slot));
+    }
+    void StorePath(int slot, const std::wstring& path) {
+        WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(slot).key), path);
+    }
+
+    frmScreenSaver& Start() {
+        saver_ = std::make_unique<frmScreenSaver>(store_, decoder_.Decoder());
+        EXPECT_TRUE(saver_->Show().has_value());
+        return *saver_;
+    }
+    bool AheadArrived() {
+        return PumpUntil([&] { return saver_->AheadSettled(); }, 10000);
+    }
+    void SendTick() { SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0); }
+    // A tick, its picture up, and the next one decoded ahead.
+    void Tick() {
+        SendTick();
+        ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, 10000));
+        ASSERT_TRUE(AheadArrived());
+    }
+    bool Showing(int width, int height) const {
+        return saver_->Picture1().Visible() && saver_->Picture1().Width() == width &&
+               saver_->Picture1().Height() == height;
+    }
+    std::uint32_t CentrePixel() {
+        RECT client{};
+        GetClientRect(saver_->hwnd(), &client);
+        return CaptureScreen(RECT{client.right / 2, client.bottom / 2, client.right / 2 + 1, client.bottom / 2 + 1})
+            .at(0, 0);
+    }
+
+    TempDir dir_;
+    RegistrySettingsStore store_;
+    HeldDecoder decoder_;
+    std::unique_ptr<frmScreenSaver> saver_;
+};
+
+struct InputCase {
+    const char* name;
+    bool mouse;
+};
+
+class SaverInputDuringADecode : public SaverLoadsAhead, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(SaverInputDuringADecode, EndsTheSaverAtOnceWhileTheDecodeIsStillHeld) {
+    Fill(1);
+    decoder_.Hold(File(1));
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
+    SendTick();
+    EXPECT_TRUE(saver.LoadInFlight()) << "the tick waits for the held decode";
+    PumpMessages(50);
+    const ULONGLONG start = GetTickCount64();
+    if (GetParam().mouse) {
+        PostMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+        PostMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 150));
+    } else {
+        PostMessageW(saver.hwnd(), WM_KEYDOWN, 'A', 1);
+    }
+    // The decode never finishes by itself: only a loop that never waits for it can end the saver.
+    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 3000)) << GetParam().name;
+    const ULONGLONG took = GetTickCount64() - start;
+    std::printf("%s ended the saver %llu ms after the input, decode still held\n", GetParam().name,
+                static_cast<unsigned long long>(took));
+    EXPECT_LT(took, 1000u);
+    EXPECT_TRUE(PictureWorker::AnyDecodeRunning()) << "ending did not wait for the decode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, SaverInputDuringADecode,
+                         ::testing::Values(InputCase{"a key", false}, InputCase{"a mouse jump", true}));
+
+TEST_F(SaverLoadsAhead, TheBlackWindowShowsWhileSlotOnesPreloadIsStillDecoding) {
+    Fill(1, 0xFF0000);
+    Fill(2);
+    decoder_.Hold(File(1));
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
+    EXPECT_TRUE(IsWindowVisible(saver.hwnd()));
+    EXPECT_FALSE(saver.AheadDone());
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0u; }, 2000)) << "black on the screen";
+    EXPECT_FALSE(saver.Picture1().Visible()) << "the preload stays hidden";
+    decoder_.Release();
+    ASSERT_TRUE(AheadArrived());
+    EXPECT_FALSE(saver.Picture1().Visible()) << "hidden until the first tick";
+    Tick();
+    EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+    EXPECT_EQ(decoder_.DecodesOf(File(1)), 1) << "the first tick shows the preloaded picture";
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0xFF0000u; }, 2000));
+}
+
+TEST_F(SaverLoadsAhead, AnUnchangedPictureDecodedAheadGoesUpWithoutASecondDecode) {
+    Fill(1);
+    Fill(2, 0x00FF00);
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(AheadArrived());
+    Tick();
+    EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+    ASSERT_NE(saver.AheadPath(), nullptr);
+    EXPECT_EQ(*saver.AheadPath(), File(2)) << "slot 2 decodes while slot 1 is up";
+    EXPECT_EQ(decoder_.DecodesOf(File(2)), 1);
+    Tick();
+    EXPECT_TRUE(Showing(WidthOf(2), HeightOf(2)));
+    EXPECT_EQ(decoder_.DecodesOf(File(2)), 1);
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0x00FF00u; }, 2000));
+    EXPECT_EQ(saver.iCounter1(), 2);
+}
+
+TEST_F(SaverLoadsAhead, APathChangedBetweenTicksIsLoadedAfreshNotTakenFromThePictureDecodedAhead) {
+    for (const bool stillDecoding : {false, true}) {
+        SCOPED_TRACE(stillDecoding ? "the old path still decoding" : "the old path decoded");
+        Fill(1);
+        Fill(2);
+        WriteSolidBmp(File(5), WidthOf(5), HeightOf(5), 0x0000FF);
+        const int before = decoder_.DecodesOf(File(5));
+        if (stillDecoding) {
+            decoder_.Hold(File(2));
+        }
+        frmScreenSaver& saver = Start();
+        ASSERT_TRUE(PumpUntil([&] { return saver.AheadDone(); }, 10000));
+        SendTick();
+        ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
+        EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+        if (stillDecoding) {
+            ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
+        } else {
+            ASSERT_TRUE(AheadArrived());
+        }
+        StorePath(2, File(5));
+        SendTick();
+        decoder_.Release();
+        ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
+        EXPECT_TRUE(Showing(WidthOf(5), HeightOf(5))) << "slot 2 now names slot 5's file";
+        EXPECT_EQ(saver.sSlotPath(2), File(5));
+        EXPECT_EQ(decoder_.DecodesOf(File(5)), before + 1);
+        PumpMessages(100);
+        EXPECT_TRUE(Showing(WidthOf(5), HeightOf(5))) << "the old path's picture never goes up";
+        saver_->Unload();
+        PumpMessages(20);
+        saver_.reset();
+    }
+}
+
+TEST_F(SaverLoadsAhead, AFileRewrittenInPlaceIsLoadedAfresh) {
+    struct Case {
+        const char* name;
+        int width;        // the rewritten picture's width (the same keeps the file's size)
+        int secondsLater; // how much later its last-write time is (0: put back as it was)
+    };
+    for (const Case& c : {Case{"same size, newer", WidthOf(2), 10}, Case{"other size, same time", WidthOf(2) + 4, 0}}) {
+        SCOPED_TRACE(c.name);
+        Fill(1);
+        Fill(2, 0x00FF00);
+        const int before = decoder_.DecodesOf(File(2));
+        Start();
+        ASSERT_TRUE(AheadArrived());
+        Tick();
+        ASSERT_EQ(decoder_.DecodesOf(File(2)), before + 1);
+        FILETIME written{};
+        {
+            UniqueHandle f(
+                CreateFileW(File(2).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(GetFileTime(f.get(), nullptr, nullptr, &written));
+        }
+        WriteSolidBmp(File(2), c.width, HeightOf(2), 0xFF00FF);
+        {
+            ULARGE_INTEGER t{{written.dwLowDateTime, written.dwHighDateTime}};
+            t.QuadPart += static_cast<ULONGLONG>(c.secondsLater) * 10'000'000ull;
+            const FILETIME later{t.LowPart, t.HighPart};
+            UniqueHandle f(CreateFileW(File(2).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
+            ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &later));
+        }
+        Tick();
+        EXPECT_EQ(decoder_.DecodesOf(File(2)), before + 2);
+        EXPECT_TRUE(Showing(c.width, HeightOf(2)));
+        EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0xFF00FFu; }, 2000)) << "the new contents show";
+        saver_->Unload();
+        PumpMessages(20);
+        saver_.reset();
+    }
+}
+
+TEST_F(SaverLoadsAhead, TheIntervalCountsFromTheMomentThePictureIsUp) {
+    WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"400");
+    Fill(1, 0xFF0000);
+    Fill(2, 0x00FF00);
+    decoder_.Hold(File(1));
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
+    // The first tick comes and waits for slot 1; the ticks are held meanwhile.
+    ASSERT_TRUE(PumpUntil([&] { return saver.LoadInFlight(); }, 3000));
+    EXPECT_FALSE(saver.Timer1().IsTicking());
+    PumpMessages(900);
+    EXPECT_EQ(saver.iCounter1(), 1) << "no tick moved the walk on while slot 1 was loading";
+    EXPECT_FALSE(saver.Picture1().Visible()) << "black until slot 1 is ready";
+    decoder_.Release();
+    ASSERT_TRUE(PumpUntil([&] { return Showing(WidthOf(1), HeightOf(1)); }, 5000));
+    const ULONGLONG up = GetTickCount64();
+    EXPECT_TRUE(saver.Timer1().IsTicking());
+    ASSERT_TRUE(PumpUntil([&] { return Showing(WidthOf(2), HeightOf(2)); }, 5000));
+    const ULONGLONG next = GetTickCount64() - up;
+    std::printf("slot 1 stayed up %llu ms at interval 400\n", static_cast<unsigned long long>(next));
+    // Its whole interval (less the timer's granularity), not an overdue tick right away.
+    EXPECT_GE(next, 370u);
+}
+
+TEST_F(SaverLoadsAhead, AnAllocationFailureInALoadIsAFailedLoadThatKeepsThePreviousPicture) {
+    Fill(1);
+    Fill(2);
+    Fill(3);
+    decoder_.ThrowFor(File(2));
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(AheadArrived());
+    Tick();
+    EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+    Tick();
+    EXPECT_TRUE(saver.IsLoaded());
+    EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1))) << "the previous picture again";
+    EXPECT_EQ(saver.iCounter1(), 2);
+    Tick();
+    EXPECT_TRUE(Showing(WidthOf(3), HeightOf(3)));
+}
+
+} // namespace
+} // namespace velmorant
