@@ -13,11 +13,12 @@ namespace velmorant {
 // Numbers as Windows programs of this lineage report them, so a user's report reads familiar.
 enum class ErrorNumber : std::int32_t {
     Overflow = 6,
+    OutOfMemory = 7,
     TypeMismatch = 13,
     FileNotFound = 53,
     InvalidPropertyValue = 380,
     InvalidPicture = 481,
-    SettingsFailure = 5,  // "Invalid procedure call or argument", what a failed store call raised
+    SettingsFailure = 5, // "Invalid procedure call or argument", what a failed store call raised
     DialogCancelled = 32755,
 };
 
@@ -53,7 +54,9 @@ private:
 
 struct Done {};
 using Status = Expected<Done>;
-inline Status Ok() { return Done{}; }
+inline Status Ok() {
+    return Done{};
+}
 
 // Raised only where a handler has no failure rule; window procedures and the entry point catch it
 // at their edge and hand it to ReportUnhandledError.

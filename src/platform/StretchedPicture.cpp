@@ -17,7 +17,7 @@ Expected<Picture> LoadStretchedPicture(const std::wstring& path, SIZE size, int 
     // The loader keeps the file's natural size with the scaled pixels; the preview wants a
     // picture that is its pixels, so that drawing it at the control's size copies them 1:1.
     if (loaded->PixelsWide() != size.cx || loaded->PixelsHigh() != size.cy) {
-        return Failure{7, L"Out of memory"};
+        return Failure::Of(ErrorNumber::OutOfMemory);
     }
     return std::move(loaded).value().AtPixelSize();
 }
