@@ -37,7 +37,8 @@ private:
 // Keeps a block of another source, for walks that read a file a few bytes at a time.
 class CachedSource final : public ByteSource {
 public:
-    explicit CachedSource(ByteSource& inner, std::size_t blockSize = 64 * 1024) : inner_(inner), block_(blockSize) {}
+    explicit CachedSource(ByteSource& inner, std::size_t blockSize = std::size_t{64} * 1024)
+        : inner_(inner), block_(blockSize) {}
     std::uint64_t Size() const override { return inner_.Size(); }
     bool ReadAt(std::uint64_t offset, void* out, std::size_t count) override;
 
