@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace velmorant {
@@ -20,7 +22,8 @@ DWORD ReadFileAt(HANDLE file, std::uint64_t offset, void* out, DWORD count, bool
 
 class FileStream final : public IStream {
 public:
-    FileStream(HANDLE file, std::uint64_t size) : file_(file), size_(size) {}
+    FileStream(HANDLE file, std::uint64_t size)
+        : file_(file), size_(size), block_(std::make_unique<BYTE[]>(kBlockBytes)) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) {
@@ -43,27 +46,47 @@ public:
         return left;
     }
 
+    // Decoders read a kilobyte at a time; each read of the file is a system call (under Wine a
+    // slow one), so reads are served from a block read ahead.
     HRESULT STDMETHODCALLTYPE Read(void* out, ULONG count, ULONG* read) override {
         ULONG done = 0;
         auto* bytes = static_cast<BYTE*>(out);
+        HRESULT result = S_OK;
         while (done < count && position_ < size_) {
-            const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>({count - done, size_ - position_, 1u << 24}));
+            if (position_ >= blockStart_ && position_ - blockStart_ < blockLength_) {
+                const auto at = static_cast<std::size_t>(position_ - blockStart_);
+                const auto n = static_cast<ULONG>(std::min<std::uint64_t>(blockLength_ - at, count - done));
+                std::memcpy(bytes + done, block_.get() + at, n);
+                done += n;
+                position_ += n;
+                continue;
+            }
+            const bool direct = count - done >= kBlockBytes;
+            const DWORD want =
+                direct ? static_cast<DWORD>(std::min<std::uint64_t>({count - done, size_ - position_, 1u << 24}))
+                       : static_cast<DWORD>(std::min<std::uint64_t>(kBlockBytes, size_ - position_));
             bool ok = false;
-            const DWORD got = ReadFileAt(file_, position_, bytes + done, want, ok);
+            const DWORD got = ReadFileAt(file_, position_, direct ? bytes + done : block_.get(), want, ok);
             if (!ok) {
-                if (read) {
-                    *read = done;
-                }
-                return STG_E_READFAULT;
+                result = STG_E_READFAULT;
+                break;
             }
             if (got == 0) {
                 break;
             }
-            done += got;
-            position_ += got;
+            if (direct) {
+                done += got;
+                position_ += got;
+            } else {
+                blockStart_ = position_;
+                blockLength_ = got;
+            }
         }
         if (read) {
             *read = done;
+        }
+        if (FAILED(result)) {
+            return result;
         }
         return done == count ? S_OK : S_FALSE;
     }
@@ -124,8 +147,10 @@ public:
         if (!out) {
             return E_POINTER;
         }
-        auto* copy = new (std::nothrow) FileStream(file_, size_);
-        if (!copy) {
+        FileStream* copy = nullptr;
+        try {
+            copy = new FileStream(file_, size_);
+        } catch (const std::bad_alloc&) {
             *out = nullptr;
             return E_OUTOFMEMORY;
         }
@@ -137,9 +162,14 @@ public:
 private:
     ~FileStream() = default;
 
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+
     HANDLE file_;
     std::uint64_t size_;
     std::uint64_t position_ = 0;
+    std::unique_ptr<BYTE[]> block_;
+    std::uint64_t blockStart_ = 0;
+    std::size_t blockLength_ = 0;
     std::atomic<ULONG> references_{1};
 };
 

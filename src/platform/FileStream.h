@@ -22,7 +22,8 @@ private:
     std::uint64_t size_;
 };
 
-// A new stream over the file (reference count 1); the handle must outlive it.
+// A new stream over the file (reference count 1); the handle must outlive it. Throws
+// std::bad_alloc when there is no memory for it.
 IStream* NewFileStream(HANDLE file, std::uint64_t size);
 
 } // namespace velmorant
