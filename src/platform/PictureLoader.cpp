@@ -2,6 +2,7 @@
 
 #include "platform/FileStream.h"
 #include "platform/Handles.h"
+#include "platform/MetafileRecords.h"
 #include "platform/PictureHeader.h"
 #include "platform/PictureOrientation.h"
 
@@ -179,98 +180,6 @@ struct PlaceableHeader {
 #pragma pack(pop)
 static_assert(sizeof(PlaceableHeader) == 22);
 
-// Records that put a new object into the metafile's object table.
-bool CreatesObject(WORD function) {
-    switch (function) {
-    case 0x00F7: // META_CREATEPALETTE
-    case 0x01F9: // META_CREATEPATTERNBRUSH
-    case 0x0142: // META_DIBCREATEPATTERNBRUSH
-    case 0x02FA: // META_CREATEPENINDIRECT
-    case 0x02FB: // META_CREATEFONTINDIRECT
-    case 0x02FC: // META_CREATEBRUSHINDIRECT
-    case 0x06FF: // META_CREATEREGION
-        return true;
-    default:
-        return false;
-    }
-}
-
-// How many object-table indices a record starts its parameters with.
-unsigned ObjectIndexParameters(WORD function) {
-    switch (function) {
-    case 0x012D: // META_SELECTOBJECT
-    case 0x01F0: // META_DELETEOBJECT
-    case 0x0234: // META_SELECTPALETTE
-    case 0x012C: // META_SELECTCLIPREGION
-    case 0x012A: // META_INVERTREGION
-    case 0x012B: // META_PAINTREGION
-        return 1;
-    case 0x0228: // META_FILLREGION: region, brush
-    case 0x0429: // META_FRAMEREGION: region, brush, ...
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-// A plain metafile body that GDI can be trusted with: header fields and record sizes consistent
-// with the bytes there are. Returns the window extent it sets, if any.
-bool CheckWindowsMetafile(const BYTE* data, std::size_t size, SIZE& windowExt, bool& hasWindowExt) {
-    hasWindowExt = false;
-    if (size < sizeof(METAHEADER)) {
-        return false;
-    }
-    METAHEADER header;
-    std::memcpy(&header, data, sizeof(header));
-    if ((header.mtType != 1 && header.mtType != 2) || header.mtHeaderSize != 9 ||
-        (header.mtVersion != 0x0300 && header.mtVersion != 0x0100)) {
-        return false;
-    }
-    std::size_t offset = sizeof(METAHEADER);
-    // Objects alive at once must fit the header's object table: GDI drops (and leaks) one that
-    // finds no free slot.
-    unsigned liveObjects = 0;
-    while (offset + 6 <= size) {
-        DWORD words = 0;
-        WORD function = 0;
-        std::memcpy(&words, data + offset, 4);
-        std::memcpy(&function, data + offset + 4, 2);
-        if (words < 3 || words > (size - offset) / 2) {
-            return false;
-        }
-        if (function == 0) {
-            return true; // META_EOF
-        }
-        if (CreatesObject(function) && ++liveObjects > header.mtNoObjects) {
-            return false;
-        }
-        // GDI looks an object index up in the table without a bounds check.
-        const unsigned indices = ObjectIndexParameters(function);
-        if (indices > words - 3) {
-            return false;
-        }
-        for (unsigned k = 0; k < indices; ++k) {
-            WORD index = 0;
-            std::memcpy(&index, data + offset + 6 + 2 * k, 2);
-            if (index >= header.mtNoObjects) {
-                return false;
-            }
-        }
-        if (function == 0x01F0 && liveObjects > 0) { // META_DELETEOBJECT
-            --liveObjects;
-        }
-        if (function == 0x020C && words >= 5 && !hasWindowExt) { // META_SETWINDOWEXT: y, x
-            SHORT y = 0, x = 0;
-            std::memcpy(&y, data + offset + 6, 2);
-            std::memcpy(&x, data + offset + 8, 2);
-            windowExt = SIZE{x < 0 ? -x : x, y < 0 ? -y : y};
-            hasWindowExt = windowExt.cx > 0 && windowExt.cy > 0;
-        }
-        offset += static_cast<std::size_t>(words) * 2;
-    }
-    return false; // no end record
-}
-
 Expected<Picture> MetafileFromWmf(const BYTE* data, std::size_t size, int widthPx, int heightPx, LONG xExtHimetric,
                                   LONG yExtHimetric) {
     METAFILEPICT mfp{MM_ANISOTROPIC, xExtHimetric, yExtHimetric, nullptr};
@@ -291,9 +200,7 @@ Expected<Picture> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
     if (unitsWide == 0 || unitsHigh == 0) {
         return BadPicture();
     }
-    SIZE ext{};
-    bool hasExt = false;
-    if (!CheckWindowsMetafile(bytes.data() + sizeof(h), bytes.size() - sizeof(h), ext, hasExt)) {
+    if (!CheckWmfRecords(bytes.data() + sizeof(h), bytes.size() - sizeof(h)).sound) {
         return BadPicture();
     }
     const int widthPx = MulDiv(unitsWide, dpi, h.inch);
@@ -308,13 +215,12 @@ Expected<Picture> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
 
 // A plain metafile carries no physical size: its window extent is taken as pixels.
 Expected<Picture> LoadPlainWmf(const std::vector<BYTE>& bytes, int dpi) {
-    SIZE ext{};
-    bool hasExt = false;
-    if (!CheckWindowsMetafile(bytes.data(), bytes.size(), ext, hasExt) || !hasExt) {
+    const WmfCheck check = CheckWmfRecords(bytes.data(), bytes.size());
+    if (!check.sound || !check.hasWindowExt) {
         return BadPicture();
     }
-    return MetafileFromWmf(bytes.data(), bytes.size(), ext.cx, ext.cy, MulDiv(ext.cx, 2540, dpi),
-                           MulDiv(ext.cy, 2540, dpi));
+    return MetafileFromWmf(bytes.data(), bytes.size(), check.extWidth, check.extHeight,
+                           MulDiv(check.extWidth, 2540, dpi), MulDiv(check.extHeight, 2540, dpi));
 }
 
 Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
@@ -324,22 +230,7 @@ Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
         return BadPicture();
     }
     // Every record must lie inside the file before GDI walks it.
-    std::size_t offset = 0;
-    bool sawEof = false;
-    while (offset + 8 <= h.nBytes) {
-        DWORD type = 0, recordSize = 0;
-        std::memcpy(&type, bytes.data() + offset, 4);
-        std::memcpy(&recordSize, bytes.data() + offset + 4, 4);
-        if (recordSize < 8 || recordSize % 4 != 0 || recordSize > h.nBytes - offset) {
-            return BadPicture();
-        }
-        offset += recordSize;
-        if (type == EMR_EOF) {
-            sawEof = true;
-            break;
-        }
-    }
-    if (!sawEof) {
+    if (!CheckEmfRecords(bytes.data(), bytes.size(), h.nBytes)) {
         return BadPicture();
     }
     const int width = MulDiv(h.rclFrame.right - h.rclFrame.left, dpi, 2540);

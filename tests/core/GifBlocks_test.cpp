@@ -11,14 +11,18 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A GIF of one 4 x 2 image, with `extra` before the image and `codeSize` as its LZW minimum.
+void Append(Bytes& b, const Bytes& more) {
+    for (std::uint8_t v : more) {
+        b.push_back(v);
+    }
+}
+
 Bytes Gif(unsigned codeSize = 2, const Bytes& extra = {}, bool trailer = true) {
     Bytes b{'G', 'I', 'F', '8', '9', 'a', 4, 0, 2, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
-    b.insert(b.end(), extra.begin(), extra.end());
-    const Bytes image{0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0};
-    b.insert(b.end(), image.begin(), image.end());
+    Append(b, extra);
+    Append(b, {0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0});
     b.push_back(static_cast<std::uint8_t>(codeSize));
-    const Bytes data{2, 0x84, 0x8F, 1, 0x05, 0}; // two sub-blocks
-    b.insert(b.end(), data.begin(), data.end());
+    Append(b, {2, 0x84, 0x8F, 1, 0x05, 0}); // two sub-blocks
     if (trailer) {
         b.push_back(0x3B);
     }
@@ -81,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GifBlocks, ReportsTheScreenAndTheLargestImage) {
     Bytes b = Gif();
-    const Bytes second{0x2C, 0, 0, 0, 0, 0x10, 0x27, 3, 0, 0, 2, 1, 0, 0};
-    b.insert(b.end() - 1, second.begin(), second.end());
+    b.pop_back(); // the trailer, put back after a second image
+    Append(b, {0x2C, 0, 0, 0, 0, 0x10, 0x27, 3, 0, 0, 2, 1, 0, 0, 0x3B});
     const GifWalk walk = Walk(b);
     EXPECT_TRUE(walk.sound);
     EXPECT_EQ(walk.screenWidth, 4u);
