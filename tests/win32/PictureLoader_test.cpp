@@ -643,6 +643,37 @@ INSTANTIATE_TEST_SUITE_P(
         OverCapsCase{"BmpRowsOverflow", L"huge.bmp", [] { return BmpClaiming(13, 0x40000009); }}),
     [](const ::testing::TestParamInfo<OverCapsCase>& param) { return std::string(param.param.name); });
 
+TEST(PictureLoader, AJpegOverTheCapsIsRefusedBeforeAnyDecoderRuns) {
+    // Wine's JPEG decoder decodes the whole frame while it is created. A flat 150.01-megapixel
+    // JPEG: the loader's refusal must cost a small part of what creating the decoder costs, the
+    // two timed in this run (the decoder once, the refusals three times, the slowest counted).
+    TempDir dir;
+    const std::wstring path = Write(dir, L"over.jpg", GreyJpeg(12248, 12248, 128));
+    auto slowestRefusal = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto result = LoadPicture(path);
+        slowestRefusal = std::max(slowestRefusal, std::chrono::steady_clock::now() - t0);
+        ASSERT_FALSE(result.has_value());
+    }
+    ComPtr<IWICImagingFactory> factory;
+    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                              IID_IWICImagingFactory, factory.put_void()));
+    const auto t0 = std::chrono::steady_clock::now();
+    ComPtr<IWICBitmapDecoder> decoder;
+    ASSERT_HRESULT_SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                                WICDecodeMetadataCacheOnDemand, decoder.put()));
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ASSERT_HRESULT_SUCCEEDED(decoder->GetFrame(0, frame.put()));
+    UINT w = 0, h = 0;
+    ASSERT_HRESULT_SUCCEEDED(frame->GetSize(&w, &h));
+    const auto decoderTime = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(w, 12248u) << "the decoder itself takes the file";
+    EXPECT_LT(slowestRefusal * 5, decoderTime)
+        << std::chrono::duration_cast<std::chrono::microseconds>(slowestRefusal).count() << " us against "
+        << std::chrono::duration_cast<std::chrono::microseconds>(decoderTime).count() << " us";
+}
+
 TEST(PictureLoader, APictureNearTheSideCapStillLoads) {
     // Within both caps, the header check lets it through to the decoder (whose own limit is 65500).
     TempDir dir;
