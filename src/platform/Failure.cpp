@@ -26,7 +26,9 @@ std::wstring DescriptionOf(ErrorNumber n) {
     return L"Application-defined or object-defined error";
 }
 
-Failure Failure::Of(ErrorNumber n) { return Failure{static_cast<std::int32_t>(n), DescriptionOf(n)}; }
+Failure Failure::Of(ErrorNumber n) {
+    return Failure{static_cast<std::int32_t>(n), DescriptionOf(n)};
+}
 
 Failure Failure::FromWin32(std::uint32_t code, std::wstring description) {
     // HRESULT_FROM_WIN32, written out so that this file stays free of <windows.h>.

@@ -55,7 +55,9 @@ private:
 
 struct Done {};
 using Status = Expected<Done>;
-inline Status Ok() { return Done{}; }
+inline Status Ok() {
+    return Done{};
+}
 
 // Raised only where a handler has no failure rule; window procedures and the entry point catch it
 // at their edge and hand it to ReportUnhandledError.

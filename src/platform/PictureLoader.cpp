@@ -1,40 +1,55 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/FileStream.h"
 #include "platform/Handles.h"
+#include "platform/MetafileRecords.h"
+#include "platform/PictureHeader.h"
+#include "platform/PictureOrientation.h"
 
 #include <wincodec.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
+#include <new>
 #include <vector>
 
 namespace velmorant {
 
 namespace {
 
-Failure BadPicture() { return Failure::Of(ErrorNumber::InvalidPicture); }
-Failure NoFile() { return Failure::Of(ErrorNumber::FileNotFound); }
+Failure BadPicture() {
+    return Failure::Of(ErrorNumber::InvalidPicture);
+}
+Failure NoFile() {
+    return Failure::Of(ErrorNumber::FileNotFound);
+}
+Failure NoMemory() {
+    return Failure::Of(ErrorNumber::OutOfMemory);
+}
+// A decoder's failure: out of memory is said as such, anything else is a picture it cannot read.
+Failure DecoderFailure(HRESULT hr) {
+    return hr == E_OUTOFMEMORY ? NoMemory() : BadPicture();
+}
 
-bool StartsWith(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::wstring& s, const wchar_t* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
-// The full path in the form CreateFileW takes at any length; empty when the path names no local
-// file (a device, a network share, a URL).
-std::wstring LocalFilePath(const std::wstring& path) {
-    if (path.empty() || path.find(L'\0') != std::wstring::npos) {
-        return {};
+bool SameText(const std::wstring& a, const wchar_t* b) {
+    const std::size_t n = std::wcslen(b);
+    if (a.size() != n) {
+        return false;
     }
-    std::wstring p = path;
-    for (auto& c : p) {
-        if (c == L'/') {
-            c = L'\\';
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::towlower(a[i]) != std::towlower(b[i])) {
+            return false;
         }
     }
-    if (StartsWith(p, L"\\\\?\\") && !StartsWith(p, L"\\\\?\\UNC\\")) {
-        p = p.substr(4);
-    }
-    if (StartsWith(p, L"\\\\")) {
-        return {}; // \\server\share, \\.\device, \\?\UNC\...
-    }
+    return true;
+}
+
+std::wstring FullPath(const std::wstring& p) {
     const DWORD needed = GetFullPathNameW(p.c_str(), 0, nullptr, nullptr);
     if (needed == 0) {
         return {};
@@ -45,6 +60,62 @@ std::wstring LocalFilePath(const std::wstring& path) {
         return {};
     }
     full.resize(written);
+    return full;
+}
+
+// A share path, \\server\share\..., in the form CreateFileW takes at any length; empty when it
+// names a device (\\.\, \\?\), a pipe or mailslot, or no file on a share.
+std::wstring SharePath(const std::wstring& p) {
+    const std::size_t serverEnd = p.find(L'\\', 2);
+    if (serverEnd == std::wstring::npos) {
+        return {};
+    }
+    const std::wstring server = p.substr(2, serverEnd - 2);
+    const std::size_t shareEnd = p.find(L'\\', serverEnd + 1);
+    if (shareEnd == std::wstring::npos || shareEnd + 1 == p.size()) {
+        return {};
+    }
+    const std::wstring share = p.substr(serverEnd + 1, shareEnd - serverEnd - 1);
+    if (server.empty() || server == L"." || server == L"?" || share.empty() || SameText(share, L"pipe") ||
+        SameText(share, L"mailslot")) {
+        return {};
+    }
+    const std::wstring full = FullPath(p);
+    // Still on the same share once ".." is resolved, and no stream or drive syntax inside.
+    const std::wstring root = L"\\\\" + server + L"\\" + share + L"\\";
+    if (full.size() <= root.size() || !SameText(full.substr(0, root.size()), root.c_str()) ||
+        full.find(L':') != std::wstring::npos) {
+        return {};
+    }
+    return L"\\\\?\\UNC\\" + full.substr(2);
+}
+
+// The full path in the form CreateFileW takes at any length; empty when the path names no disk
+// file (a device, a pipe, a URL).
+std::wstring DiskFilePath(const std::wstring& path) {
+    if (path.empty() || path.find(L'\0') != std::wstring::npos) {
+        return {};
+    }
+    std::wstring p = path;
+    for (auto& c : p) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    if (StartsWith(p, L"\\\\?\\") || StartsWith(p, L"\\\\.\\") || StartsWith(p, L"\\??\\")) {
+        if (SameText(p.substr(0, 8), L"\\\\?\\UNC\\")) {
+            return SharePath(L"\\\\" + p.substr(8));
+        }
+        // Only a drive path may follow: \\?\GLOBALROOT, \\?\Volume{...} and \\.\ are devices.
+        p = p.substr(4);
+        if (p.size() < 3 || !std::iswalpha(p[0]) || p[1] != L':' || p[2] != L'\\' || StartsWith(path, L"\\\\.\\")) {
+            return {};
+        }
+    }
+    if (StartsWith(p, L"\\\\")) {
+        return SharePath(p);
+    }
+    const std::wstring full = FullPath(p);
     // A drive-letter path and nothing else: GetFullPathName turns device names (NUL, CON, COM1)
     // into \\.\ paths, and a URL never gets a drive letter of its own.
     if (full.size() < 3 || full[1] != L':' || full[2] != L'\\' || full.find(L':', 2) != std::wstring::npos) {
@@ -53,38 +124,36 @@ std::wstring LocalFilePath(const std::wstring& path) {
     return L"\\\\?\\" + full;
 }
 
-Expected<std::vector<BYTE>> ReadLocalFile(const std::wstring& path) {
-    const std::wstring local = LocalFilePath(path);
-    if (local.empty()) {
+// An opened disk file that is not empty and not over the loader's file cap.
+struct OpenFile {
+    UniqueHandle handle;
+    std::uint64_t size = 0;
+};
+
+Expected<OpenFile> OpenDiskFile(const std::wstring& path) {
+    const std::wstring disk = DiskFilePath(path);
+    if (disk.empty()) {
         return NoFile();
     }
-    UniqueHandle file(CreateFileW(local.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) {
+    OpenFile file;
+    file.handle =
+        UniqueHandle(CreateFileW(disk.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.handle) {
         return NoFile();
     }
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    if (GetFileType(file.handle.get()) != FILE_TYPE_DISK) {
         return NoFile();
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!GetFileInformationByHandle(file.handle.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return NoFile();
     }
-    const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size == 0 || size > kMaxPictureFileBytes) {
+    file.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (file.size == 0 || file.size > kMaxPictureFileBytes) {
         return BadPicture();
     }
-    std::vector<BYTE> bytes(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
-        if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) {
-            return BadPicture();
-        }
-        done += got;
-    }
-    return bytes;
+    return file;
 }
 
 template <class T> bool ReadAt(const std::vector<BYTE>& bytes, std::size_t offset, T& out) {
@@ -111,98 +180,6 @@ struct PlaceableHeader {
 #pragma pack(pop)
 static_assert(sizeof(PlaceableHeader) == 22);
 
-// Records that put a new object into the metafile's object table.
-bool CreatesObject(WORD function) {
-    switch (function) {
-    case 0x00F7: // META_CREATEPALETTE
-    case 0x01F9: // META_CREATEPATTERNBRUSH
-    case 0x0142: // META_DIBCREATEPATTERNBRUSH
-    case 0x02FA: // META_CREATEPENINDIRECT
-    case 0x02FB: // META_CREATEFONTINDIRECT
-    case 0x02FC: // META_CREATEBRUSHINDIRECT
-    case 0x06FF: // META_CREATEREGION
-        return true;
-    default:
-        return false;
-    }
-}
-
-// How many object-table indices a record starts its parameters with.
-unsigned ObjectIndexParameters(WORD function) {
-    switch (function) {
-    case 0x012D: // META_SELECTOBJECT
-    case 0x01F0: // META_DELETEOBJECT
-    case 0x0234: // META_SELECTPALETTE
-    case 0x012C: // META_SELECTCLIPREGION
-    case 0x012A: // META_INVERTREGION
-    case 0x012B: // META_PAINTREGION
-        return 1;
-    case 0x0228: // META_FILLREGION: region, brush
-    case 0x0429: // META_FRAMEREGION: region, brush, ...
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-// A plain metafile body that GDI can be trusted with: header fields and record sizes consistent
-// with the bytes there are. Returns the window extent it sets, if any.
-bool CheckWindowsMetafile(const BYTE* data, std::size_t size, SIZE& windowExt, bool& hasWindowExt) {
-    hasWindowExt = false;
-    if (size < sizeof(METAHEADER)) {
-        return false;
-    }
-    METAHEADER header;
-    std::memcpy(&header, data, sizeof(header));
-    if ((header.mtType != 1 && header.mtType != 2) || header.mtHeaderSize != 9 ||
-        (header.mtVersion != 0x0300 && header.mtVersion != 0x0100)) {
-        return false;
-    }
-    std::size_t offset = sizeof(METAHEADER);
-    // Objects alive at once must fit the header's object table: GDI drops (and leaks) one that
-    // finds no free slot.
-    unsigned liveObjects = 0;
-    while (offset + 6 <= size) {
-        DWORD words = 0;
-        WORD function = 0;
-        std::memcpy(&words, data + offset, 4);
-        std::memcpy(&function, data + offset + 4, 2);
-        if (words < 3 || words > (size - offset) / 2) {
-            return false;
-        }
-        if (function == 0) {
-            return true; // META_EOF
-        }
-        if (CreatesObject(function) && ++liveObjects > header.mtNoObjects) {
-            return false;
-        }
-        // GDI looks an object index up in the table without a bounds check.
-        const unsigned indices = ObjectIndexParameters(function);
-        if (indices > words - 3) {
-            return false;
-        }
-        for (unsigned k = 0; k < indices; ++k) {
-            WORD index = 0;
-            std::memcpy(&index, data + offset + 6 + 2 * k, 2);
-            if (index >= header.mtNoObjects) {
-                return false;
-            }
-        }
-        if (function == 0x01F0 && liveObjects > 0) { // META_DELETEOBJECT
-            --liveObjects;
-        }
-        if (function == 0x020C && words >= 5 && !hasWindowExt) { // META_SETWINDOWEXT: y, x
-            SHORT y = 0, x = 0;
-            std::memcpy(&y, data + offset + 6, 2);
-            std::memcpy(&x, data + offset + 8, 2);
-            windowExt = SIZE{x < 0 ? -x : x, y < 0 ? -y : y};
-            hasWindowExt = windowExt.cx > 0 && windowExt.cy > 0;
-        }
-        offset += static_cast<std::size_t>(words) * 2;
-    }
-    return false; // no end record
-}
-
 Expected<Picture> MetafileFromWmf(const BYTE* data, std::size_t size, int widthPx, int heightPx, LONG xExtHimetric,
                                   LONG yExtHimetric) {
     METAFILEPICT mfp{MM_ANISOTROPIC, xExtHimetric, yExtHimetric, nullptr};
@@ -223,9 +200,7 @@ Expected<Picture> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
     if (unitsWide == 0 || unitsHigh == 0) {
         return BadPicture();
     }
-    SIZE ext{};
-    bool hasExt = false;
-    if (!CheckWindowsMetafile(bytes.data() + sizeof(h), bytes.size() - sizeof(h), ext, hasExt)) {
+    if (!CheckWmfRecords(bytes.data() + sizeof(h), bytes.size() - sizeof(h)).sound) {
         return BadPicture();
     }
     const int widthPx = MulDiv(unitsWide, dpi, h.inch);
@@ -240,13 +215,12 @@ Expected<Picture> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
 
 // A plain metafile carries no physical size: its window extent is taken as pixels.
 Expected<Picture> LoadPlainWmf(const std::vector<BYTE>& bytes, int dpi) {
-    SIZE ext{};
-    bool hasExt = false;
-    if (!CheckWindowsMetafile(bytes.data(), bytes.size(), ext, hasExt) || !hasExt) {
+    const WmfCheck check = CheckWmfRecords(bytes.data(), bytes.size());
+    if (!check.sound || !check.hasWindowExt) {
         return BadPicture();
     }
-    return MetafileFromWmf(bytes.data(), bytes.size(), ext.cx, ext.cy, MulDiv(ext.cx, 2540, dpi),
-                           MulDiv(ext.cy, 2540, dpi));
+    return MetafileFromWmf(bytes.data(), bytes.size(), check.extWidth, check.extHeight,
+                           MulDiv(check.extWidth, 2540, dpi), MulDiv(check.extHeight, 2540, dpi));
 }
 
 Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
@@ -256,22 +230,7 @@ Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
         return BadPicture();
     }
     // Every record must lie inside the file before GDI walks it.
-    std::size_t offset = 0;
-    bool sawEof = false;
-    while (offset + 8 <= h.nBytes) {
-        DWORD type = 0, recordSize = 0;
-        std::memcpy(&type, bytes.data() + offset, 4);
-        std::memcpy(&recordSize, bytes.data() + offset + 4, 4);
-        if (recordSize < 8 || recordSize % 4 != 0 || recordSize > h.nBytes - offset) {
-            return BadPicture();
-        }
-        offset += recordSize;
-        if (type == EMR_EOF) {
-            sawEof = true;
-            break;
-        }
-    }
-    if (!sawEof) {
+    if (!CheckEmfRecords(bytes.data(), bytes.size(), h.nBytes)) {
         return BadPicture();
     }
     const int width = MulDiv(h.rclFrame.right - h.rclFrame.left, dpi, 2540);
@@ -288,140 +247,21 @@ Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
 
 // ---- raster pictures through WIC ---------------------------------------------------------------
 
-// A GIF whose blocks all lie inside the file, in the order the format allows, with at least one
-// image (a file cut off at its end is forgiven, as every viewer does). Wine's decoder reads the whole file up front and loses memory on every
-// way out of that read that is not a clean end; only files that read cleanly are given to it.
-bool GifLooksSound(const std::vector<BYTE>& bytes) {
-    const std::size_t size = bytes.size();
-    if (size < 13 || (std::memcmp(bytes.data(), "GIF87a", 6) != 0 && std::memcmp(bytes.data(), "GIF89a", 6) != 0)) {
-        return false;
-    }
-    auto colourTable = [](BYTE packed) -> std::size_t { return (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u; };
-    // Sub-blocks from offset up to and including their zero terminator; false when the file ends
-    // first (offset then stands at the end).
-    auto skipSubBlocks = [&](std::size_t& offset, unsigned& blocks) {
-        blocks = 0;
-        while (offset < size) {
-            const BYTE length = bytes[offset++];
-            if (length == 0) {
-                return true;
-            }
-            if (length > size - offset) {
-                offset = size;
-                return false;
-            }
-            offset += length;
-            ++blocks;
-        }
-        return false;
-    };
-    std::size_t offset = 13 + colourTable(bytes[10]);
-    unsigned images = 0;
-    while (offset < size) {
-        const BYTE introducer = bytes[offset++];
-        if (introducer == 0x3B) {
-            return images > 0;
-        }
-        unsigned blocks = 0;
-        if (introducer == 0x21) {
-            if (offset >= size) {
-                return false;
-            }
-            ++offset; // the label
-            if (!skipSubBlocks(offset, blocks)) {
-                return images > 0; // cut off after a whole image
-            }
-        } else if (introducer == 0x2C) {
-            if (size - offset < 9) {
-                return false;
-            }
-            WORD width = 0, height = 0;
-            std::memcpy(&width, bytes.data() + offset + 4, 2);
-            std::memcpy(&height, bytes.data() + offset + 6, 2);
-            const std::size_t table = colourTable(bytes[offset + 8]);
-            offset += 9;
-            if (width == 0 || height == 0 || table > size - offset) {
-                return false;
-            }
-            offset += table;
-            if (offset >= size) {
-                return false;
-            }
-            const BYTE codeSize = bytes[offset++];
-            if (codeSize < 2 || codeSize > 8) {
-                return false;
-            }
-            if (!skipSubBlocks(offset, blocks)) {
-                return blocks > 0 || images > 0; // a download cut off inside the image: its top shows
-            }
-            if (blocks == 0) {
-                return false;
-            }
-            ++images;
-        } else {
-            return false;
-        }
-    }
-    return images > 0; // the trailer cut off: what was read shows
-}
-
-// An icon or cursor file whose images lie inside it, and whose bitmap images agree with their
-// directory entries: a decoder sizes its buffer from the entry and fills it from the image's own
-// header (a mismatch overran the heap in Wine's decoder).
-bool IconLooksSound(const std::vector<BYTE>& bytes) {
-    WORD reserved = 0, type = 0, count = 0;
-    if (!ReadAt(bytes, 0, reserved) || !ReadAt(bytes, 2, type) || !ReadAt(bytes, 4, count) || count == 0) {
-        return false;
-    }
-    for (WORD i = 0; i < count; ++i) {
-        const std::size_t entry = 6 + static_cast<std::size_t>(i) * 16;
-        BYTE entryWidth = 0, entryHeight = 0;
-        DWORD size = 0, offset = 0;
-        if (!ReadAt(bytes, entry, entryWidth) || !ReadAt(bytes, entry + 1, entryHeight) ||
-            !ReadAt(bytes, entry + 8, size) || !ReadAt(bytes, entry + 12, offset) || offset > bytes.size() ||
-            size > bytes.size() - offset || size < 8) {
-            return false;
-        }
-        static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        if (std::memcmp(bytes.data() + offset, kPng, 8) == 0) {
-            continue; // a PNG image carries and checks its own size
-        }
-        BITMAPINFOHEADER h{};
-        if (!ReadAt(bytes, offset, h) || h.biSize < sizeof(h) || h.biSize > size || h.biPlanes != 1 ||
-            h.biCompression != BI_RGB) {
-            return false;
-        }
-        const LONG width = entryWidth ? entryWidth : 256;
-        const LONG height = entryHeight ? entryHeight : 256;
-        if (h.biWidth != width || h.biHeight != 2 * height) {
-            return false;
-        }
-        const unsigned bits = h.biBitCount;
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-            return false;
-        }
-        const unsigned long long colours = bits <= 8 ? (h.biClrUsed ? h.biClrUsed : 1ull << bits) : h.biClrUsed;
-        const unsigned long long stride = ((static_cast<unsigned long long>(width) * bits + 31) / 32) * 4;
-        if (h.biSize + colours * 4 + stride * static_cast<unsigned long long>(height) > size) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The frame that stands for the file: the first, or for an icon its largest image.
-ComPtr<IWICBitmapFrameDecode> ChooseFrame(IWICBitmapDecoder* decoder) {
+Expected<ComPtr<IWICBitmapFrameDecode>> ChooseFrame(IWICBitmapDecoder* decoder) {
     ComPtr<IWICBitmapFrameDecode> best;
     UINT count = 0;
-    if (FAILED(decoder->GetFrameCount(&count)) || count == 0) {
-        return best;
+    if (const HRESULT hr = decoder->GetFrameCount(&count); FAILED(hr) || count == 0) {
+        return DecoderFailure(hr);
     }
     GUID format{};
     const bool isIcon = SUCCEEDED(decoder->GetContainerFormat(&format)) && format == GUID_ContainerFormatIco;
     UINT bestArea = 0;
+    HRESULT failed = S_OK;
     for (UINT i = 0; i < (isIcon ? count : 1u); ++i) {
         ComPtr<IWICBitmapFrameDecode> frame;
-        if (FAILED(decoder->GetFrame(i, frame.put()))) {
+        if (const HRESULT hr = decoder->GetFrame(i, frame.put()); FAILED(hr)) {
+            failed = hr;
             continue;
         }
         UINT w = 0, h = 0;
@@ -433,88 +273,131 @@ ComPtr<IWICBitmapFrameDecode> ChooseFrame(IWICBitmapDecoder* decoder) {
             bestArea = w * h;
         }
     }
+    if (!best) {
+        return DecoderFailure(failed);
+    }
     return best;
 }
 
-Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect) {
+// Copies `rect` of the source (stored pixels) into bits, turned as the orientation says: bits
+// hold rect's size, or its sides swapped. Turning goes band by band, so only a band is held twice.
+HRESULT CopyTurned(IWICBitmapSource* source, const WICRect& rect, int orientation, BYTE* bits) {
+    const UINT stride = static_cast<UINT>(rect.Width) * 4;
+    if (orientation == 1) {
+        return source->CopyPixels(&rect, stride, stride * static_cast<UINT>(rect.Height), bits);
+    }
+    const INT bandRows = std::clamp<INT>(static_cast<INT>((4u << 20) / stride), 1, rect.Height);
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(rect.Width) * static_cast<std::size_t>(bandRows));
+    for (INT first = 0; first < rect.Height; first += bandRows) {
+        const INT rows = std::min(bandRows, rect.Height - first);
+        const WICRect part{rect.X, rect.Y + first, rect.Width, rows};
+        const HRESULT hr =
+            source->CopyPixels(&part, stride, stride * static_cast<UINT>(rows), reinterpret_cast<BYTE*>(band.data()));
+        if (FAILED(hr)) {
+            return hr;
+        }
+        TurnRows(orientation, band.data(), rect.Width, rect.Height, first, rows,
+                 reinterpret_cast<std::uint32_t*>(bits));
+    }
+    return S_OK;
+}
+
+// A 32-bit top-down DIB of the stored rect's pixels, turned.
+Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, int orientation) {
+    const bool swap = SwapsSides(orientation);
+    if (static_cast<unsigned long long>(rect.Width) * static_cast<unsigned long long>(rect.Height) * 4ull >
+        0x40000000ull) {
+        return NoMemory();
+    }
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = rect.Width;
-    bmi.bmiHeader.biHeight = -rect.Height; // top-down, as WIC writes rows
+    bmi.bmiHeader.biWidth = swap ? rect.Height : rect.Width;
+    bmi.bmiHeader.biHeight = -(swap ? rect.Width : rect.Height); // top-down, as WIC writes rows
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     UniqueBitmap dib(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dib || !bits) {
-        return Failure{7, L"Out of memory"};
+        return NoMemory();
     }
-    const UINT stride = static_cast<UINT>(rect.Width) * 4;
-    const UINT bufferSize = stride * static_cast<UINT>(rect.Height);
-    if (FAILED(source->CopyPixels(&rect, stride, bufferSize, static_cast<BYTE*>(bits)))) {
-        return BadPicture();
+    if (const HRESULT hr = CopyTurned(source, rect, orientation, static_cast<BYTE*>(bits)); FAILED(hr)) {
+        return DecoderFailure(hr);
     }
     GdiFlush();
     return dib;
 }
 
-Expected<Picture> LoadRaster(const std::vector<BYTE>& bytes, const PictureLoadOptions& options) {
+// The raster picture in `stream`, whose header has been read as `header`.
+Expected<Picture> LoadRaster(IStream* stream, const PictureHeader& header, const PictureLoadOptions& options) {
     ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                factory.put_void()))) {
-        return BadPicture();
-    }
-    ComPtr<IWICStream> stream;
-    if (FAILED(factory->CreateStream(stream.put())) ||
-        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
-        return BadPicture();
+    if (const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                            IID_IWICImagingFactory, factory.put_void());
+        FAILED(hr)) {
+        return DecoderFailure(hr);
     }
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                decoder.put()))) {
-        return BadPicture();
+    if (const HRESULT hr =
+            factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder.put());
+        FAILED(hr)) {
+        return DecoderFailure(hr);
     }
-    ComPtr<IWICBitmapFrameDecode> frame = ChooseFrame(decoder.get());
-    if (!frame) {
-        return BadPicture();
+    auto chosen = ChooseFrame(decoder.get());
+    if (!chosen) {
+        return chosen.error();
     }
+    const ComPtr<IWICBitmapFrameDecode> frame = *chosen;
     UINT width = 0, height = 0;
-    if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 || width > kMaxPictureSide ||
-        height > kMaxPictureSide ||
-        static_cast<unsigned long long>(width) * height > kMaxPicturePixels) {
+    if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 ||
+        VerdictOnSize(width, height) != HeaderVerdict::Decode) {
         return BadPicture();
     }
+    // Photos are stored as the camera lay and carry the turn that shows them upright. (Wine's
+    // flip-rotator does no quarter turns, so the loader turns the pixels itself.)
+    const int orientation =
+        header.format == PictureFormat::Jpeg || header.format == PictureFormat::Tiff ? header.orientation : 1;
+    const bool swap = SwapsSides(orientation);
 
     // Premultiplied BGRA: copied opaque, transparent parts come out black.
     ComPtr<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateFormatConverter(converter.put())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom))) {
-        return BadPicture();
+    if (const HRESULT hr = factory->CreateFormatConverter(converter.put()); FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    if (const HRESULT hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                                 nullptr, 0.0, WICBitmapPaletteTypeCustom);
+        FAILED(hr)) {
+        return DecoderFailure(hr);
     }
 
-    const int w = static_cast<int>(width);
-    const int h = static_cast<int>(height);
+    // The natural size is the picture upright.
+    const int storedW = static_cast<int>(width);
+    const int storedH = static_cast<int>(height);
+    const int w = swap ? storedH : storedW;
+    const int h = swap ? storedW : storedH;
     if (options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0) {
+        // Scaled as stored, to the size that turns into the one asked for.
+        const LONG cx = swap ? options.scaledTo->cy : options.scaledTo->cx;
+        const LONG cy = swap ? options.scaledTo->cx : options.scaledTo->cy;
         ComPtr<IWICBitmapScaler> scaler;
-        const UINT sw = static_cast<UINT>(options.scaledTo->cx);
-        const UINT sh = static_cast<UINT>(options.scaledTo->cy);
-        if (FAILED(factory->CreateBitmapScaler(scaler.put())) ||
-            FAILED(scaler->Initialize(converter.get(), sw, sh, WICBitmapInterpolationModeFant))) {
-            return BadPicture();
+        if (const HRESULT hr = factory->CreateBitmapScaler(scaler.put()); FAILED(hr)) {
+            return DecoderFailure(hr);
         }
-        auto dib = DibFrom(scaler.get(), WICRect{0, 0, options.scaledTo->cx, options.scaledTo->cy});
+        if (const HRESULT hr = scaler->Initialize(converter.get(), static_cast<UINT>(cx), static_cast<UINT>(cy),
+                                                  WICBitmapInterpolationModeFant);
+            FAILED(hr)) {
+            return DecoderFailure(hr);
+        }
+        auto dib = DibFrom(scaler.get(), WICRect{0, 0, cx, cy}, orientation);
         if (!dib) {
             return dib.error();
         }
         // The pixels are the picture drawn at the scaled size; the natural size stays the file's.
-        Picture p = Picture::FromBitmap(std::move(dib).value(), w, h, RECT{0, 0, w, h});
-        return p;
+        return Picture::FromBitmap(std::move(dib).value(), w, h, RECT{0, 0, w, h});
     }
 
-    WICRect rect{0, 0, w, h};
+    RECT part{0, 0, w, h};
     if (options.keepOnly) {
-        RECT part = options.keepOnly(w, h);
+        part = options.keepOnly(w, h);
         part.left = std::clamp<LONG>(part.left, 0, w);
         part.top = std::clamp<LONG>(part.top, 0, h);
         part.right = std::clamp<LONG>(part.right, part.left, w);
@@ -523,56 +406,120 @@ Expected<Picture> LoadRaster(const std::vector<BYTE>& bytes, const PictureLoadOp
         if (part.right == part.left || part.bottom == part.top) {
             part = RECT{0, 0, 1, 1};
         }
-        rect = WICRect{part.left, part.top, part.right - part.left, part.bottom - part.top};
     }
-    if (static_cast<unsigned long long>(rect.Width) * static_cast<unsigned long long>(rect.Height) * 4ull >
-        0x40000000ull) {
-        return Failure{7, L"Out of memory"};
-    }
-    auto dib = DibFrom(converter.get(), rect);
+    const PixelRect stored =
+        StoredRectOf(orientation, storedW, storedH, PixelRect{part.left, part.top, part.right, part.bottom});
+    auto dib = DibFrom(converter.get(), WICRect{stored.left, stored.top, stored.Width(), stored.Height()}, orientation);
     if (!dib) {
         return dib.error();
     }
-    return Picture::FromBitmap(std::move(dib).value(), w, h,
-                               RECT{rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height});
+    return Picture::FromBitmap(std::move(dib).value(), w, h, part);
+}
+
+// What a file starts with decides how it is read: metafiles play through GDI from their bytes,
+// everything else is a raster picture whose header is checked before a decoder sees it.
+enum class FileKind { PlaceableWmf, PlainWmf, Emf, Raster };
+
+FileKind KindOf(ByteSource& file) {
+    std::uint32_t first = 0, emfSignature = 0;
+    std::uint16_t type = 0, headerWords = 0;
+    if (file.ReadLe32(0, first) && first == kPlaceableKey) {
+        return FileKind::PlaceableWmf;
+    }
+    if (first == EMR_HEADER && file.ReadLe32(40, emfSignature) && emfSignature == ENHMETA_SIGNATURE) {
+        return FileKind::Emf;
+    }
+    if (file.ReadLe16(0, type) && file.ReadLe16(2, headerWords) && (type == 1 || type == 2) && headerWords == 9) {
+        return FileKind::PlainWmf;
+    }
+    return FileKind::Raster;
+}
+
+Expected<Picture> LoadMetafile(FileKind kind, const std::vector<BYTE>& bytes, int dpi) {
+    switch (kind) {
+    case FileKind::PlaceableWmf:
+        return LoadPlaceableWmf(bytes, dpi);
+    case FileKind::Emf:
+        return LoadEmf(bytes, dpi);
+    default:
+        return LoadPlainWmf(bytes, dpi);
+    }
+}
+
+// The one road of every load: `source` for the checks (and a metafile's bytes), `openStream` for
+// the decoder.
+template <class OpenStream>
+Expected<Picture> Load(ByteSource& source, OpenStream openStream, const PictureLoadOptions& options) {
+    const FileKind kind = KindOf(source);
+    if (kind != FileKind::Raster) {
+        // GDI takes metafiles as bytes; they are bounded by the file cap.
+        std::vector<BYTE> bytes(static_cast<std::size_t>(source.Size()));
+        if (!source.ReadAt(0, bytes.data(), bytes.size())) {
+            return BadPicture();
+        }
+        return LoadMetafile(kind, bytes, options.dpi);
+    }
+    const PictureHeader header = ReadPictureHeader(source);
+    if (header.verdict != HeaderVerdict::Decode) {
+        return BadPicture(); // over the caps or broken: no decoder is created
+    }
+    ComPtr<IStream> stream = openStream();
+    if (!stream) {
+        return BadPicture();
+    }
+    return LoadRaster(stream.get(), header, options);
 }
 
 } // namespace
 
 Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options) {
-    auto read = ReadLocalFile(path);
-    if (!read) {
-        return read.error();
+    try {
+        auto file = OpenDiskFile(path);
+        if (!file) {
+            return file.error();
+        }
+        HANDLE handle = file->handle.get();
+        const std::uint64_t size = file->size;
+        FileSource source(handle, size);
+        return Load(
+            source,
+            [&] {
+                ComPtr<IStream> stream;
+                *stream.put() = NewFileStream(handle, size);
+                return stream;
+            },
+            options);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
     }
-    return DecodePicture(*read, options);
 }
 
 Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoadOptions& options) {
-    if (bytes.empty()) {
-        return BadPicture();
+    try {
+        if (bytes.empty() || bytes.size() > kMaxPictureFileBytes) {
+            return BadPicture();
+        }
+        MemorySource source(bytes);
+        return Load(
+            source,
+            [&] {
+                // A stream over the caller's bytes, not a copy of them.
+                ComPtr<IStream> stream;
+                ComPtr<IWICImagingFactory> factory;
+                ComPtr<IWICStream> wicStream;
+                if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_IWICImagingFactory, factory.put_void())) &&
+                    SUCCEEDED(factory->CreateStream(wicStream.put())) &&
+                    SUCCEEDED(wicStream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                                              static_cast<DWORD>(bytes.size())))) {
+                    wicStream->QueryInterface(IID_IStream, stream.put_void());
+                }
+                return stream;
+            },
+            options);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
     }
-    DWORD first = 0;
-    ReadAt(bytes, 0, first);
-    if (first == kPlaceableKey) {
-        return LoadPlaceableWmf(bytes, options.dpi);
-    }
-    DWORD emfSignature = 0;
-    if (first == EMR_HEADER && ReadAt(bytes, 40, emfSignature) && emfSignature == ENHMETA_SIGNATURE) {
-        return LoadEmf(bytes, options.dpi);
-    }
-    WORD type = 0, headerWords = 0;
-    if (ReadAt(bytes, 0, type) && ReadAt(bytes, 2, headerWords) && (type == 1 || type == 2) && headerWords == 9) {
-        return LoadPlainWmf(bytes, options.dpi);
-    }
-    WORD reserved = 1, iconType = 0;
-    if (ReadAt(bytes, 0, reserved) && ReadAt(bytes, 2, iconType) && reserved == 0 && (iconType == 1 || iconType == 2) &&
-        !IconLooksSound(bytes)) {
-        return BadPicture();
-    }
-    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0 && !GifLooksSound(bytes)) {
-        return BadPicture();
-    }
-    return LoadRaster(bytes, options);
 }
 
 } // namespace velmorant

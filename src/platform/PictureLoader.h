@@ -1,11 +1,18 @@
 #pragma once
 // The one picture loader of the saver and the preview. Raster files (BMP, GIF, ICO, JPEG; PNG and
-// TIFF as well) decode through WIC; Windows metafiles (placeable and plain WMF, EMF) play through
-// GDI. Only local regular files are opened: a URL, a device, a network path, a folder or a file
-// that does not decode is a failed load, never a download or a wait on a device.
+// TIFF as well) decode through WIC, from a stream over the file rather than a copy of it, and only
+// once their header shows a size within the caps (PictureHeader.h); JPEG and TIFF photos come out
+// turned upright as their orientation tag says. Windows metafiles (placeable and plain WMF, EMF)
+// play through GDI. Files on disks and on network shares (\\server\share\..., also in the
+// \\?\UNC\ form) are opened; a URL, a device (\\.\, \\?\GLOBALROOT, CON, COM1, NUL), a pipe, a
+// folder or a file that does not decode is a failed load, never a download or a wait on a device.
+// Running out of memory anywhere in a load is a failed load too (error 7).
+//
+// The loader keeps no state between calls: any thread that has initialised COM may call it.
 
 #include "platform/Failure.h"
 #include "platform/Picture.h"
+#include "platform/PictureHeader.h"
 
 #include <windows.h>
 
@@ -17,8 +24,8 @@
 namespace velmorant {
 
 struct PictureLoadOptions {
-    // Natural-size display: given the picture's size, the part of it that can show; only those
-    // pixels are kept (the saver keeps what fits its screen).
+    // Natural-size display: given the picture's size (upright), the part of it that can show; only
+    // those pixels are kept (the saver keeps what fits its screen).
     std::function<RECT(int width, int height)> keepOnly;
     // Stretched display: scale the pixels to exactly this size with a good filter (the preview).
     std::optional<SIZE> scaledTo;
@@ -33,10 +40,5 @@ Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoa
 
 // The largest file the loader reads; bigger ones fail at once.
 inline constexpr unsigned long long kMaxPictureFileBytes = 256ull * 1024 * 1024;
-// The largest raster picture it decodes. Decoders may hold the whole frame (Wine's do), which
-// must fit a 32-bit process; and their row and scaling arithmetic is 32-bit, which a side above
-// 65535 or a header claiming billions of pixels overflows. 150 megapixels is well above any camera.
-inline constexpr unsigned kMaxPictureSide = 65535;
-inline constexpr unsigned long long kMaxPicturePixels = 150'000'000ull;
 
 } // namespace velmorant

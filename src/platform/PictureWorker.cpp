@@ -78,7 +78,7 @@ struct PictureWorker::Shared {
                 result.picture = decode(job.path, job.options);
             }
         } catch (const std::bad_alloc&) {
-            result.picture = Failure{7, L"Out of memory"};
+            result.picture = Failure::Of(ErrorNumber::OutOfMemory);
         } catch (...) {
             result.picture = Failure::Of(ErrorNumber::InvalidPicture);
         }
@@ -112,7 +112,7 @@ struct PictureWorker::Shared {
                 results.push_back(std::move(result));
             } catch (const std::bad_alloc&) {
                 // No room to keep it: tell the owner it failed rather than leave it waiting.
-                result.picture = Failure{7, L"Out of memory"};
+                result.picture = Failure::Of(ErrorNumber::OutOfMemory);
                 try {
                     results.push_back(std::move(result));
                 } catch (const std::bad_alloc&) {

@@ -193,7 +193,12 @@ namespace {
 // A JPEG written by hand: one row of 8 x 8 blocks, every block of every component one flat sample
 // value. One component is grey; four carry the Adobe marker with its colour transform (0: CMYK,
 // 2: YCCK). Progressive files carry a DC scan and then an AC scan (one component only).
-Bytes SolidJpeg(int blocksAcross, const std::vector<BYTE>& samples, bool progressive, BYTE adobeTransform = 0) {
+Bytes SolidJpeg(int blocksAcross, const std::vector<BYTE>& samples, bool progressive, BYTE adobeTransform = 0,
+                int width = 0, int height = 8) {
+    if (width == 0) {
+        width = blocksAcross * 8;
+    }
+    const int blocksDown = (height + 7) / 8;
     const BYTE components = static_cast<BYTE>(samples.size());
     Bytes b;
     b.reserve(1024);
@@ -206,8 +211,8 @@ Bytes SolidJpeg(int blocksAcross, const std::vector<BYTE>& samples, bool progres
     b.insert(b.end(), 64, 1);
     b.insert(b.end(),
              {0xFF, static_cast<BYTE>(progressive ? 0xC2 : 0xC0), 0x00, static_cast<BYTE>(8 + 3 * components), 8});
-    PutBig16(b, 8);
-    PutBig16(b, static_cast<unsigned>(blocksAcross * 8));
+    PutBig16(b, static_cast<unsigned>(height));
+    PutBig16(b, static_cast<unsigned>(width));
     b.push_back(components);
     for (BYTE c = 1; c <= components; ++c) {
         b.insert(b.end(), {c, 0x11, 0});
@@ -233,7 +238,7 @@ Bytes SolidJpeg(int blocksAcross, const std::vector<BYTE>& samples, bool progres
         b.insert(b.end(), {ss, se, 0x00});
         JpegBits bits;
         std::vector<int> previous(components, 0);
-        for (int i = 0; i < blocksAcross; ++i) {
+        for (long long i = 0; i < static_cast<long long>(blocksAcross) * blocksDown; ++i) {
             for (std::size_t c = 0; c < components; ++c) {
                 if (dcPart) {
                     const int dc = 8 * (static_cast<int>(samples[c]) - 128);
@@ -287,6 +292,136 @@ Bytes CmykJpeg(int blocksAcross, BYTE c, BYTE m, BYTE y, BYTE k, bool ycck) {
 
 Bytes SolidGreyJpeg(int blocksAcross, BYTE grey, bool progressive) {
     return SolidJpeg(blocksAcross, {grey}, progressive);
+}
+
+Bytes GreyJpeg(int width, int height, BYTE grey) {
+    return SolidJpeg((width + 7) / 8, {grey}, false, 0, width, height);
+}
+
+Bytes WithOrientation(const Bytes& jpeg, int orientation) {
+    // An EXIF block in big-endian TIFF form, as cameras write it: IFD0 with the orientation alone.
+    Bytes exif{'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1};
+    exif.insert(exif.end(), {0x01, 0x12, 0, 3, 0, 0, 0, 1});
+    PutBig16(exif, static_cast<unsigned>(orientation));
+    exif.insert(exif.end(), {0, 0, 0, 0, 0, 0});
+    Bytes segment{0xFF, 0xE1};
+    PutBig16(segment, static_cast<unsigned>(exif.size() + 2));
+    segment.insert(segment.end(), exif.begin(), exif.end());
+    // After the start marker and the JFIF segment, if there is one.
+    std::size_t at = 2;
+    if (jpeg.size() > 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0) {
+        at = 4 + ((static_cast<std::size_t>(jpeg[4]) << 8) | jpeg[5]);
+    }
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    return out;
+}
+
+Bytes TiffWithOrientation(int width, int height, const PixelFunction& pixel, int orientation) {
+    // Little-endian, uncompressed 8-bit RGB in one strip after the directory.
+    const unsigned entries = 10;
+    const std::uint32_t directory = 8;
+    const std::uint32_t bitsAt = directory + 2 + 12 * entries + 4;
+    const std::uint32_t pixelsAt = bitsAt + 6;
+    const std::uint32_t stripBytes = static_cast<std::uint32_t>(width * height * 3);
+    Bytes b{'I', 'I', 42, 0};
+    Put32(b, directory);
+    Put16(b, entries);
+    auto entry = [&](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+        Put16(b, tag);
+        Put16(b, type);
+        Put32(b, count);
+        if (type == 3 && count == 1) {
+            Put16(b, value);
+            Put16(b, 0);
+        } else {
+            Put32(b, value);
+        }
+    };
+    entry(256, 4, 1, static_cast<std::uint32_t>(width));
+    entry(257, 4, 1, static_cast<std::uint32_t>(height));
+    entry(258, 3, 3, bitsAt); // 8, 8, 8
+    entry(259, 3, 1, 1);      // no compression
+    entry(262, 3, 1, 2);      // RGB
+    entry(273, 4, 1, pixelsAt);
+    entry(274, 3, 1, static_cast<std::uint32_t>(orientation));
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, static_cast<std::uint32_t>(height));
+    entry(279, 4, 1, stripBytes);
+    Put32(b, 0);
+    Put16(b, 8);
+    Put16(b, 8);
+    Put16(b, 8);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = pixel(x, y);
+            b.insert(b.end(), {static_cast<BYTE>(c >> 16), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c)});
+        }
+    }
+    return b;
+}
+
+Bytes GifWithCodeSize(int width, int height, const std::vector<std::uint32_t>& palette,
+                      const std::function<BYTE(int x, int y)>& index, int codeSize) {
+    Bytes b{'G', 'I', 'F', '8', '9', 'a'};
+    Put16(b, static_cast<unsigned>(width));
+    Put16(b, static_cast<unsigned>(height));
+    b.insert(b.end(), {0xF7, 0, 0}); // a global table of 256 colours
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::uint32_t c = i < palette.size() ? palette[i] : 0;
+        b.insert(b.end(), {static_cast<BYTE>(c >> 16), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c)});
+    }
+    b.push_back(0x2C);
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, static_cast<unsigned>(width));
+    Put16(b, static_cast<unsigned>(height));
+    b.push_back(0);
+    b.push_back(static_cast<BYTE>(codeSize));
+    // Every pixel a literal code, with a clear code often enough that the code width never grows.
+    const unsigned clear = 1u << codeSize;
+    const int bitsPerCode = codeSize + 1;
+    Bytes data;
+    std::uint32_t accumulator = 0;
+    int held = 0;
+    auto put = [&](unsigned code) {
+        accumulator |= code << held;
+        held += bitsPerCode;
+        while (held >= 8) {
+            data.push_back(static_cast<BYTE>(accumulator & 0xFF));
+            accumulator >>= 8;
+            held -= 8;
+        }
+    };
+    // The first code after a clear adds no table entry; the table has 2^codeSize - 2 entries
+    // before the width grows.
+    const int perClear = std::min(64, std::max(1, (1 << codeSize) - 4));
+    int sinceClear = 0;
+    put(clear);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (sinceClear == perClear) {
+                put(clear);
+                sinceClear = 0;
+            }
+            put(index(x, y));
+            ++sinceClear;
+        }
+    }
+    put(clear + 1); // end of information
+    if (held > 0) {
+        data.push_back(static_cast<BYTE>(accumulator & 0xFF));
+    }
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+        b.push_back(static_cast<BYTE>(n));
+        b.insert(b.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                 data.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    b.push_back(0);
+    b.push_back(0x3B);
+    return b;
 }
 
 Bytes IconFile(const std::vector<IconImage>& images) {

@@ -30,6 +30,17 @@ Bytes CmykJpeg(int blocksAcross, BYTE c, BYTE m, BYTE y, BYTE k, bool ycck);
 // Grey, progressive (a DC scan and an AC scan) or baseline.
 Bytes SolidGreyJpeg(int blocksAcross, BYTE grey, bool progressive);
 
+// A baseline grey JPEG of any size, every block flat: small even at hundreds of megapixels.
+Bytes GreyJpeg(int width, int height, BYTE grey);
+// The JPEG with an EXIF block carrying the orientation tag (written after the JFIF segment).
+Bytes WithOrientation(const Bytes& jpeg, int orientation);
+// An uncompressed RGB TIFF whose first directory carries the orientation tag.
+Bytes TiffWithOrientation(int width, int height, const PixelFunction& pixel, int orientation);
+// A GIF of one image whose LZW stream has the given minimum code size (2 to 11), over a global
+// table of up to 256 colours; each pixel is the palette index given.
+Bytes GifWithCodeSize(int width, int height, const std::vector<std::uint32_t>& palette,
+                      const std::function<BYTE(int x, int y)>& index, int codeSize);
+
 // An icon file of 32-bit images, each sized and filled by its pixel function.
 struct IconImage {
     int width;

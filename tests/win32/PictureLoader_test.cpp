@@ -551,6 +551,140 @@ TEST(PictureLoader, GifBlocksMustBeWellFormedButTheFileMayBeCutShort) {
     EXPECT_FALSE(LoadPicture(Write(dir, L"early.gif", Truncated(gif, codeSizeAt + 1))).has_value());
 }
 
+TEST(PictureLoader, GifWithWiderLzwCodesDecodesToItsPixels) {
+    // Minimum code sizes above 8 are valid (codes start at up to 12 bits); the decoder reads them.
+    TempDir dir;
+    const std::vector<std::uint32_t> palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x102030};
+    auto index = [](int x, int y) { return static_cast<BYTE>((x / 3 + y) % 5); };
+    for (int codeSize : {3, 8, 9, 10, 11}) {
+        const std::wstring path = Write(dir, L"wide.gif", GifWithCodeSize(23, 9, palette, index, codeSize));
+        auto picture = LoadPicture(path);
+        ASSERT_TRUE(picture.has_value()) << "code size " << codeSize << ": error " << picture.error().number;
+        ASSERT_EQ(picture->Width(), 23);
+        ASSERT_EQ(picture->Height(), 9);
+        const Pixels p = Render(*picture);
+        int wrong = 0;
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 23; ++x) {
+                if (p.at(x, y) != palette[index(x, y)] && ++wrong < 4) {
+                    ADD_FAILURE() << "code size " << codeSize << " pixel " << x << "," << y << " is "
+                                  << Hex(p.at(x, y));
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "code size " << codeSize;
+    }
+    // Past 12-bit codes the format and the decoder end.
+    EXPECT_FALSE(LoadPicture(Write(dir, L"over.gif", GifWithCodeSize(23, 9, palette, index, 12))).has_value());
+}
+
+// Files whose headers claim more than the caps: refused from the header in well under the time a
+// decoder takes to decode them (Wine's JPEG decoder took about 27 s for the first one).
+struct OverCapsCase {
+    const char* name;
+    const wchar_t* fileName;
+    std::function<Bytes()> make;
+};
+
+class RefusesOverCapsByItsHeader : public ::testing::TestWithParam<OverCapsCase> {};
+
+TEST_P(RefusesOverCapsByItsHeader, AtOnce) {
+    TempDir dir;
+    const std::wstring path = Write(dir, GetParam().fileName, GetParam().make());
+    PictureLoadOptions crop;
+    crop.keepOnly = [](int, int) { return RECT{0, 0, 1024, 768}; };
+    PictureLoadOptions scaled;
+    scaled.scaledTo = SIZE{100, 75};
+    for (const PictureLoadOptions* options : {&crop, &scaled}) {
+        const auto start = std::chrono::steady_clock::now();
+        auto result = LoadPicture(path, *options);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        ASSERT_FALSE(result.has_value());
+        EXPECT_TRUE(result.error().Is(ErrorNumber::InvalidPicture)) << result.error().number;
+        EXPECT_LT(elapsed, std::chrono::seconds(2));
+    }
+}
+
+// The width and height fields of a small file, rewritten.
+Bytes PatchedGifScreen(unsigned width, unsigned height) {
+    Bytes gif = EncodeWithWic(GUID_ContainerFormatGif, 8, 8, Solid(0x00FF00));
+    gif[6] = static_cast<BYTE>(width);
+    gif[7] = static_cast<BYTE>(width >> 8);
+    gif[8] = static_cast<BYTE>(height);
+    gif[9] = static_cast<BYTE>(height >> 8);
+    return gif;
+}
+
+Bytes PatchedPng(std::uint32_t width, std::uint32_t height) {
+    Bytes png = EncodeWithWic(GUID_ContainerFormatPng, 8, 8, Solid(0x00FF00));
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<BYTE>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<BYTE>(height >> (24 - 8 * i));
+    }
+    return png;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, RefusesOverCapsByItsHeader,
+    ::testing::Values(
+        // A whole, valid baseline JPEG of 749 megapixels (7 MB: every block flat).
+        OverCapsCase{"Jpeg22500x33300", L"huge.jpg", [] { return GreyJpeg(22500, 33300, 128); }},
+        OverCapsCase{"JpegJustOverThePixelCap", L"over.jpg", [] { return GreyJpeg(12248, 12248, 128); }},
+        OverCapsCase{"Png20000Square", L"huge.png", [] { return PatchedPng(20000, 20000); }},
+        OverCapsCase{"GifScreen65535Square", L"huge.gif", [] { return PatchedGifScreen(65535, 65535); }},
+        OverCapsCase{"TiffOverPixels", L"huge.tif",
+                     [] {
+                         Bytes tiff = TiffWithOrientation(4, 4, Solid(0x00FF00), 1);
+                         const std::uint32_t side = 40000;
+                         std::memcpy(tiff.data() + 10 + 8, &side, 4);      // ImageWidth's value
+                         std::memcpy(tiff.data() + 10 + 12 + 8, &side, 4); // ImageLength's value
+                         return tiff;
+                     }},
+        OverCapsCase{"BmpRowsOverflow", L"huge.bmp", [] { return BmpClaiming(13, 0x40000009); }}),
+    [](const ::testing::TestParamInfo<OverCapsCase>& param) { return std::string(param.param.name); });
+
+TEST(PictureLoader, AJpegOverTheCapsIsRefusedBeforeAnyDecoderRuns) {
+    // Wine's JPEG decoder decodes the whole frame while it is created. A flat 150.01-megapixel
+    // JPEG: the loader's refusal must cost a small part of what creating the decoder costs, the
+    // two timed in this run (the decoder once, the refusals three times, the slowest counted).
+    TempDir dir;
+    const std::wstring path = Write(dir, L"over.jpg", GreyJpeg(12248, 12248, 128));
+    auto slowestRefusal = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto result = LoadPicture(path);
+        slowestRefusal = std::max(slowestRefusal, std::chrono::steady_clock::now() - t0);
+        ASSERT_FALSE(result.has_value());
+    }
+    ComPtr<IWICImagingFactory> factory;
+    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                              IID_IWICImagingFactory, factory.put_void()));
+    const auto t0 = std::chrono::steady_clock::now();
+    ComPtr<IWICBitmapDecoder> decoder;
+    ASSERT_HRESULT_SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                                WICDecodeMetadataCacheOnDemand, decoder.put()));
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ASSERT_HRESULT_SUCCEEDED(decoder->GetFrame(0, frame.put()));
+    UINT w = 0, h = 0;
+    ASSERT_HRESULT_SUCCEEDED(frame->GetSize(&w, &h));
+    const auto decoderTime = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(w, 12248u) << "the decoder itself takes the file";
+    EXPECT_LT(slowestRefusal * 5, decoderTime)
+        << std::chrono::duration_cast<std::chrono::microseconds>(slowestRefusal).count() << " us against "
+        << std::chrono::duration_cast<std::chrono::microseconds>(decoderTime).count() << " us";
+}
+
+TEST(PictureLoader, APictureNearTheSideCapStillLoads) {
+    // Within both caps, the header check lets it through to the decoder (whose own limit is 65500).
+    TempDir dir;
+    PictureLoadOptions crop;
+    crop.keepOnly = [](int, int) { return RECT{0, 0, 64, 8}; };
+    auto picture = LoadPicture(Write(dir, L"strip.jpg", GreyJpeg(65496, 8, 200)), crop);
+    ASSERT_TRUE(picture.has_value()) << picture.error().number;
+    EXPECT_EQ(picture->Width(), 65496);
+    EXPECT_EQ(picture->Height(), 8);
+}
+
 TEST(PictureLoader, RepeatedLoadsOfEveryKindLeaveNothingBehind) {
     TempDir dir;
     const std::vector<std::wstring> files = {

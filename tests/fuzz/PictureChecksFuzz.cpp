@@ -1,0 +1,76 @@
+// libFuzzer target over the picture-file checks that run before any decoder or GDI sees a file:
+// the header reader, the GIF block walk, the icon directory check, the TIFF directory reader, the
+// metafile record walks and the turning arithmetic. Any overrun, overflow or crash the sanitizers
+// see is a finding; so is a verdict that contradicts the caps.
+
+#include "platform/ByteSource.h"
+#include "platform/GifBlocks.h"
+#include "platform/IconDirectory.h"
+#include "platform/MetafileRecords.h"
+#include "platform/PictureHeader.h"
+#include "platform/PictureOrientation.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace velmorant;
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    MemorySource source(data, size);
+    const PictureHeader header = ReadPictureHeader(source);
+    Require(header.orientation >= 1 && header.orientation <= 8);
+    if (header.verdict == HeaderVerdict::OverCaps && header.format != PictureFormat::Gif &&
+        header.format != PictureFormat::Icon) {
+        Require(VerdictOnSize(header.width, header.height) == HeaderVerdict::OverCaps);
+    }
+
+    // The same walks through a small cache, so that reads straddle its blocks.
+    MemorySource inner(data, size);
+    CachedSource cached(inner, 7);
+    const GifWalk gif = WalkGif(cached);
+    const GifWalk direct = WalkGif(source);
+    Require(gif.sound == direct.sound && gif.largestWidth == direct.largestWidth);
+    (void)CheckIconDirectory(cached);
+    const TiffDirectory tiff = ReadTiffDirectory(source);
+    Require(tiff.orientation >= 1 && tiff.orientation <= 8);
+
+    const WmfCheck wmf = CheckWmfRecords(data, size);
+    Require(!wmf.hasWindowExt || (wmf.extWidth > 0 && wmf.extHeight > 0));
+    if (size >= 4) {
+        const std::uint32_t length =
+            data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+        (void)CheckEmfRecords(data, size, length);
+    }
+    (void)CheckEmfRecords(data, size, static_cast<std::uint32_t>(size));
+
+    // A small picture and a rectangle of it taken from the bytes: the stored rectangle lies inside
+    // the picture and turning it writes only inside the shown part.
+    if (size >= 7) {
+        const int orientation = data[0] % 10;
+        const int w = 1 + data[1] % 9, h = 1 + data[2] % 9;
+        const int sw = SwapsSides(orientation) ? h : w, sh = SwapsSides(orientation) ? w : h;
+        const int l = data[3] % sw, t = data[4] % sh;
+        const int r = l + 1 + data[5] % (sw - l), b = t + 1 + data[6] % (sh - t);
+        const PixelRect part = StoredRectOf(orientation, w, h, PixelRect{l, t, r, b});
+        Require(part.left >= 0 && part.top >= 0 && part.right <= w && part.bottom <= h);
+        Require(part.Width() * part.Height() == (r - l) * (b - t));
+        std::vector<std::uint32_t> rows(static_cast<std::size_t>(part.Width() * part.Height()), 1);
+        std::vector<std::uint32_t> shown(rows.size(), 0);
+        TurnRows(orientation, rows.data(), part.Width(), part.Height(), 0, part.Height(), shown.data());
+        for (std::uint32_t v : shown) {
+            Require(v == 1);
+        }
+    }
+    return 0;
+}
