@@ -132,37 +132,41 @@ TEST(PictureLoaderMemory, ATickThatRunsOutOfMemoryKeepsThePreviousPictureUp) {
     WriteSolidBmp(small, 60, 40, kGreen);
     WriteBytes(big, EncodeWithWic(GUID_ContainerFormatBmp, 3000, 2500, Solid(0xFF0000)));
     WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(1).key), small.wstring());
-    WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(2).key), big.wstring());
 
     RecordedErrors errors;
     RegistrySettingsStore store;
     auto saver = std::make_unique<frmScreenSaver>(store);
     ASSERT_TRUE(saver->Show().has_value());
     PumpMessages(100);
+    // A tick's picture goes up once its load on the worker is done.
     auto tick = [&] {
         SendMessageW(saver->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-        PumpMessages(0);
+        return PumpUntil([&] { return !saver->LoadInFlight() && saver->AheadSettled(); }, 10000);
     };
-    tick();
+    ASSERT_TRUE(tick());
     ASSERT_EQ(saver->Picture1().Width(), 60);
     const HBITMAP shown = saver->Picture1().CurrentPicture().Bitmap();
     {
         AddressSpaceHog hog;
-        tick(); // slot 2: its load runs out of memory
+        // Slot 2 is filled only now, so nothing decoded it ahead: its load at this tick is the
+        // one that runs out of memory.
+        WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(2).key), big.wstring());
+        ASSERT_TRUE(tick());
     }
     EXPECT_TRUE(errors.failures().empty()) << "error " << errors.failures().front().number << " reached the report";
     ASSERT_TRUE(saver->IsLoaded()) << "the saver goes on";
+    EXPECT_EQ(saver->sSlotPath(2), big.wstring()) << "the tick reached slot 2";
     EXPECT_EQ(saver->Picture1().CurrentPicture().Bitmap(), shown) << "the previous picture stays up";
     EXPECT_EQ(saver->Picture1().Width(), 60);
     EXPECT_TRUE(saver->Picture1().Visible());
     // The walk goes on under its rules once memory is back: past the empty slots to slot 1, then
     // slot 2, which loads at this visit.
-    tick();
+    ASSERT_TRUE(tick());
     EXPECT_EQ(saver->Picture1().Width(), 60) << "a tick over the empty slots puts nothing new up";
-    tick();
+    ASSERT_TRUE(tick());
     EXPECT_EQ(saver->Picture1().Width(), 60);
     EXPECT_NE(saver->Picture1().CurrentPicture().Bitmap(), shown) << "slot 1 loaded afresh";
-    tick();
+    ASSERT_TRUE(tick());
     EXPECT_TRUE(PumpUntil([&] { return saver->Picture1().Width() == 3000; }, 5000));
     EXPECT_TRUE(errors.failures().empty());
     saver->Unload();
