@@ -201,6 +201,8 @@ TEST(PictureLoaderMemory, ASlotButtonWhosePreviewRunsOutOfMemoryStoresThePathAnd
             SendMessageW(form.Control(Slot(slot).button), BM_CLICK, 0, 0);
             EXPECT_TRUE(driver.Finish().found);
         }
+        // The preview decodes on a worker: memory comes back only once that load is over.
+        EXPECT_TRUE(PumpUntil([&] { return !form.PreviewLoading(); }, 10000));
         hog.reset();
         PumpMessages(50);
     };
