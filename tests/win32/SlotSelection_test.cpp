@@ -6,6 +6,7 @@
 #include "Win32TestSupport.h"
 
 #include "platform/ErrorReport.h"
+#include "platform/PictureLoader.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/RegistrySettingsStore.h"
 #include "setup/frmSetup.h"
@@ -388,12 +389,21 @@ TEST_F(SlotSelection, ClearThenCancelOfTheWindowLeavesAllSlotsEmpty) {
 // The saver's first tick after the setup window chose a file for slot 1: the picture it puts up,
 // read from the screen once it shows that colour all over (or as it is after 5 s).
 Pixels SaverShows(const std::wstring& expectedPath, int width, int height, std::uint32_t rgb) {
+    // The saver ends on a mouse jump: the pointer waits where the saver parks it, wherever the
+    // setup window's dialog left it.
+    ParkPointerAtOrigin();
     RegistrySettingsStore registry;
     frmScreenSaver saver(registry);
     EXPECT_TRUE(saver.Show());
     PumpMessages(100);
     SendMessageW(saver.hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-    PumpUntil([&] { return saver.Picture1().Width() == width && saver.Picture1().Height() == height; }, 5000);
+    if (!PumpUntil([&] { return saver.Picture1().Width() == width && saver.Picture1().Height() == height; }, 5000)) {
+        // Say why: what the loader makes of the same file now.
+        const auto again = LoadPicture(expectedPath);
+        ADD_FAILURE() << "the saver showed no picture (it is " << (saver.IsLoaded() ? "still up" : "gone")
+                      << "); loading the file again now "
+                      << (again ? "works" : "fails with error " + std::to_string(again.error().number));
+    }
     EXPECT_EQ(saver.sSlotPath(1), expectedPath);
     EXPECT_EQ(saver.Picture1().Width(), width);
     EXPECT_EQ(saver.Picture1().Height(), height);
