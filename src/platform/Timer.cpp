@@ -21,11 +21,6 @@ Status Timer::SetInterval(std::int32_t interval) {
     return Ok();
 }
 
-void Timer::SetEnabled(bool enabled) {
-    enabled_ = enabled;
-    Apply();
-}
-
 void Timer::Hold() {
     Stop();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A window timer with an interval in milliseconds and an enabled state; the owner window gets
+// A window timer with an interval in milliseconds, enabled or not from its creation; the owner gets
 // WM_TIMER with the timer's id. Interval 0 means the timer never ticks.
 
 #include "platform/Failure.h"
@@ -24,10 +24,8 @@ public:
     std::int32_t Interval() const { return interval_; }
     // A negative interval is refused and the timer keeps the one it had.
     [[nodiscard]] Status SetInterval(std::int32_t interval);
-    bool Enabled() const { return enabled_; }
-    void SetEnabled(bool enabled);
     UINT_PTR Id() const { return id_; }
-    // No ticks until Restart, without changing the interval or the enabled state.
+    // No ticks until Restart, without changing the interval.
     void Hold();
     // The interval counts again from now (and a hold ends).
     void Restart();

@@ -251,20 +251,10 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         Form_Load();
         return 0;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        WORD shift = 0;
-        if (GetKeyState(VK_SHIFT) < 0) {
-            shift |= 1;
-        }
-        if (GetKeyState(VK_CONTROL) < 0) {
-            shift |= 2;
-        }
-        if (GetKeyState(VK_MENU) < 0) {
-            shift |= 4;
-        }
-        Form_KeyDown(static_cast<WORD>(wParam), shift);
+    case WM_SYSKEYDOWN:
+        // Every key ends the saver; neither the key nor the modifier state is examined.
+        Form_KeyDown(static_cast<WORD>(wParam), 0);
         return 0;
-    }
     case WM_MOUSEMOVE:
         Form_MouseMove(static_cast<WORD>(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)), 0,
                        static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));

@@ -51,7 +51,6 @@ public:
     const std::wstring& sChosenPath(int slot) const { return sChosenPath_.at(SlotIndex(slot)); }
     void SetChosenPath(int slot, std::wstring path) { sChosenPath_.at(SlotIndex(slot)) = std::move(path); }
     const std::wstring& sStoredPath(int slot) const { return sStoredPath_.at(SlotIndex(slot)); }
-    void SetStoredPath(int slot, std::wstring path) { sStoredPath_.at(SlotIndex(slot)) = std::move(path); }
 
     // The bold attribute of a slot button's caption.
     bool SlotBold(int slot) const { return bold_.at(SlotIndex(slot)); }
