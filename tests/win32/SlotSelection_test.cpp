@@ -2,6 +2,7 @@
 // from a second thread), the real registry, and the saver reading what they wrote.
 
 #include "FileDialogDriver.h"
+#include "ObservedStore.h"
 #include "PictureFixtures.h"
 #include "Win32TestSupport.h"
 
@@ -19,28 +20,6 @@
 
 namespace velmorant::testing {
 namespace {
-
-// The registry store, recording every write and failing the one a test names.
-class RecordingStore final : public SettingsStore {
-public:
-    std::vector<std::wstring> saves;
-    std::optional<std::wstring> failSaveOf;
-
-    Expected<std::wstring> GetSetting(std::wstring_view a, std::wstring_view s, std::wstring_view k,
-                                      std::wstring_view d) override {
-        return registry_.GetSetting(a, s, k, d);
-    }
-    Status SaveSetting(std::wstring_view a, std::wstring_view s, std::wstring_view k, std::wstring_view v) override {
-        saves.push_back(std::wstring(k) + L"=" + std::wstring(v));
-        if (failSaveOf && *failSaveOf == k) {
-            return Failure::Of(ErrorNumber::SettingsFailure);
-        }
-        return registry_.SaveSetting(a, s, k, v);
-    }
-
-private:
-    RegistrySettingsStore registry_;
-};
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kBlue = 0x0000FF;
@@ -145,7 +124,7 @@ protected:
 
     TempDir dir_;
     std::wstring red_, blue_, notAPicture_;
-    RecordingStore store_;
+    ObservedStore store_;
     frmSetup form_{store_};
 };
 
@@ -351,7 +330,12 @@ TEST_F(SlotSelection, AFailingWriteEndsClearAsAnUnhandledErrorAndEarlierSlotsSta
     }
     Open();
     RecordedErrors errors;
-    store_.failSaveOf = L"PictureFive";
+    store_.failSave = [](std::wstring_view, std::wstring_view key) -> std::optional<Failure> {
+        if (key == L"PictureFive") {
+            return Failure::Of(ErrorNumber::SettingsFailure);
+        }
+        return std::nullopt;
+    };
     ClickClear();
     ASSERT_EQ(errors.failures().size(), 1u);
     EXPECT_EQ(errors.failures()[0].number, 5);

@@ -1,3 +1,4 @@
+#include "ObservedStore.h"
 #include "Win32TestSupport.h"
 #include "platform/ErrorReport.h"
 #include "saver/Centring.h"
@@ -13,23 +14,6 @@ namespace velmorant {
 namespace {
 
 using namespace velmorant::testing;
-
-// The registry store, counting the reads that reach it.
-class CountingStore final : public SettingsStore {
-public:
-    Expected<std::wstring> GetSetting(std::wstring_view a, std::wstring_view s, std::wstring_view k,
-                                      std::wstring_view d) override {
-        ++reads;
-        return registry.GetSetting(a, s, k, d);
-    }
-    Status SaveSetting(std::wstring_view a, std::wstring_view s, std::wstring_view k, std::wstring_view v) override {
-        ++writes;
-        return registry.SaveSetting(a, s, k, v);
-    }
-    RegistrySettingsStore registry;
-    int reads = 0;
-    int writes = 0;
-};
 
 // The cursor display counter as it stands, read without changing it.
 int CursorCounter() {
@@ -66,7 +50,7 @@ protected:
         PumpMessages(100);
     }
 
-    CountingStore store;
+    ObservedStore store;
     frmScreenSaver saver{store};
 };
 
@@ -146,30 +130,30 @@ TEST_F(SaverWindow, TicksAtTheIntervalAndNeverWithZero) {
     WriteRegistryString(L"ImageSpeed", L"Speed", L"letters"); // keeps the initial 100 ms
     const ULONGLONG started = GetTickCount64();
     ShowSaver();
-    const int afterLoad = store.reads;
-    PumpUntil([&] { return store.reads - afterLoad >= 6 * 20; }, 10000);
+    const int afterLoad = store.ReadCount();
+    PumpUntil([&] { return store.ReadCount() - afterLoad >= 6 * 20; }, 10000);
     const ULONGLONG elapsed = GetTickCount64() - started;
-    const int ticks = (store.reads - afterLoad) / 20;
+    const int ticks = (store.ReadCount() - afterLoad) / 20;
     EXPECT_GE(ticks, 6) << "no six ticks in 10 s";
     // Never faster than every 100 ms (10 ms for the timer's granularity).
     EXPECT_GE(elapsed, static_cast<ULONGLONG>(ticks) * 90) << ticks << " ticks in " << elapsed << " ms";
-    EXPECT_EQ((store.reads - afterLoad) % 20, 0);
+    EXPECT_EQ((store.ReadCount() - afterLoad) % 20, 0);
     saver.Unload();
 
     DeleteProgramSettings();
     WriteRegistryString(L"ImageSpeed", L"Speed", L"0");
     frmScreenSaver still(store);
     ASSERT_TRUE(still.Show().has_value());
-    const int before = store.reads;
+    const int before = store.ReadCount();
     PumpMessages(600);
-    EXPECT_EQ(store.reads, before) << "interval 0: the timer never ticks";
+    EXPECT_EQ(store.ReadCount(), before) << "interval 0: the timer never ticks";
     still.Unload();
 }
 
 TEST_F(SaverWindow, LoadReadsSpeedAndSlotOneOnly) {
     ShowSaver();
-    EXPECT_EQ(store.reads, 2);
-    EXPECT_EQ(store.writes, 0) << "the saver writes no setting";
+    EXPECT_EQ(store.ReadCount(), 2);
+    EXPECT_EQ(store.WriteCount(), 0) << "the saver writes no setting";
 }
 
 TEST_F(SaverWindow, PreloadsSlotOneAheadHiddenAndTheFirstTickShowsItCentred) {

@@ -3,6 +3,7 @@
 // rectangles, fonts, keys sent through the program's own message-loop filter, and a settings
 // store that fails where a test tells it to.
 
+#include "ObservedStore.h"
 #include "Win32TestSupport.h"
 
 #include "platform/Application.h"
@@ -85,37 +86,6 @@ inline void PressAlt(wchar_t letter) {
     HWND target = GetFocus();
     Deliver(MSG{target, WM_SYSCHAR, static_cast<WPARAM>(letter), static_cast<LPARAM>(1 | (1u << 29))});
 }
-
-// A store that forwards to the registry but fails the calls a test picks.
-class FailingStore : public SettingsStore {
-public:
-    std::function<std::optional<Failure>(std::wstring_view section, std::wstring_view key)> failGet;
-    std::function<std::optional<Failure>(std::wstring_view section, std::wstring_view key)> failSave;
-    std::vector<std::wstring> reads;
-
-    Expected<std::wstring> GetSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
-                                      std::wstring_view defaultText) override {
-        reads.emplace_back(key);
-        if (failGet) {
-            if (auto f = failGet(section, key)) {
-                return *f;
-            }
-        }
-        return real_.GetSetting(application, section, key, defaultText);
-    }
-    Status SaveSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
-                       std::wstring_view value) override {
-        if (failSave) {
-            if (auto f = failSave(section, key)) {
-                return *f;
-            }
-        }
-        return real_.SaveSetting(application, section, key, value);
-    }
-
-private:
-    RegistrySettingsStore real_;
-};
 
 class SetupWindowTest : public ::testing::Test {
 protected:

@@ -113,7 +113,7 @@ TEST_F(SetupLoad, EveryOpeningStartsFromTheStoreAfresh) {
 }
 
 TEST_F(SetupLoad, AFailingReadIsSkippedAndTheLoadGoesOn) {
-    FailingStore failing;
+    ObservedStore failing;
     WriteRegistryString(L"ImageSpeed", L"Speed", L"4000");
     WriteRegistryString(L"PicturePath", L"PictureFive", L"C:\\five.bmp");
     WriteRegistryString(L"PicturePath", L"PictureSix", L"C:\\six.bmp");
@@ -141,7 +141,7 @@ TEST_F(SetupLoad, AFailingReadIsSkippedAndTheLoadGoesOn) {
 
 TEST_F(SetupLoad, ADialogCancelEndsTheLoad) {
     // No read of the load raises it; the rule is the one the slot buttons share.
-    FailingStore failing;
+    ObservedStore failing;
     WriteRegistryString(L"PicturePath", L"PictureNine", L"C:\\nine.bmp");
     failing.failGet = [](std::wstring_view, std::wstring_view key) -> std::optional<Failure> {
         if (key == L"PictureFive") {
@@ -211,7 +211,7 @@ TEST_F(SetupLoad, ClosingTheLastFormEndsTheMessageLoop) {
 
 TEST_F(SetupLoad, AFailingWriteOnOkIsAnUnhandledErrorAndTheStoredSpeedStays) {
     WriteRegistryString(L"ImageSpeed", L"Speed", L"5000");
-    FailingStore failing;
+    ObservedStore failing;
     failing.failSave = [](std::wstring_view, std::wstring_view) -> std::optional<Failure> {
         return Failure::Of(ErrorNumber::SettingsFailure);
     };
