@@ -158,47 +158,63 @@ TEST_F(SetupKeys, EnterAfterTabbingPastOkPressesNothingOnTheSlider) {
     EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
 }
 
-TEST_F(SetupKeys, EnterOnCancelClosesWithoutWriting) {
+// One key on a focused control: whether the window closes and what speed it stored.
+struct FocusedKeyCase {
+    const char* name;
+    const wchar_t* focus;
+    UINT key;
+    bool closes;
+    const wchar_t* storedSpeed; // null: nothing stored
+};
+
+const FocusedKeyCase kFocusedKeys[] = {
+    {"EnterOnOkStores", L"cmdOK", VK_RETURN, true, L"500"},
+    {"SpaceOnOkStores", L"cmdOK", VK_SPACE, true, L"500"},
+    {"EnterOnCancelClosesWithoutWriting", L"cmdCancel", VK_RETURN, true, nullptr},
+    {"SpaceOnCancelClosesWithoutWriting", L"cmdCancel", VK_SPACE, true, nullptr},
+    {"EnterOnClearKeepsTheWindow", L"cmdClear", VK_RETURN, false, nullptr},
+    {"EnterOnTheSliderPressesNothing", L"Slider1", VK_RETURN, false, nullptr},
+    {"EscOnOkDoesNotClose", L"cmdOK", VK_ESCAPE, false, nullptr},
+    {"EscOnCancelDoesNotClose", L"cmdCancel", VK_ESCAPE, false, nullptr},
+};
+
+class SetupFocusedKey : public SetupKeys, public ::testing::WithParamInterface<FocusedKeyCase> {};
+
+TEST_P(SetupFocusedKey, ClosesOrStaysAndStoresWhatTheButtonDoes) {
+    const FocusedKeyCase& c = GetParam();
     Open();
-    SetFocus(Ctl(L"cmdCancel"));
-    PressKey(VK_RETURN);
-    EXPECT_FALSE(form_.IsLoaded());
-    EXPECT_FALSE(ReadRegistryValue(L"ImageSpeed", L"Speed").exists);
+    SetFocus(Ctl(c.focus));
+    ASSERT_EQ(FocusName(), c.focus);
+    PressKey(c.key);
+    EXPECT_EQ(form_.IsLoaded(), !c.closes);
+    const RegistryValue speed = ReadRegistryValue(L"ImageSpeed", L"Speed");
+    if (c.storedSpeed) {
+        EXPECT_EQ(speed.text, c.storedSpeed);
+    } else {
+        EXPECT_FALSE(speed.exists);
+    }
 }
 
-TEST_F(SetupKeys, SpacePressesTheFocusedButton) {
-    Open();
-    SetFocus(Ctl(L"cmdOK"));
-    PressKey(VK_SPACE);
-    EXPECT_FALSE(form_.IsLoaded());
-    EXPECT_EQ(ReadRegistryValue(L"ImageSpeed", L"Speed").text, L"500");
-}
+INSTANTIATE_TEST_SUITE_P(Keys, SetupFocusedKey, ::testing::ValuesIn(kFocusedKeys),
+                         [](const ::testing::TestParamInfo<FocusedKeyCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SetupKeys, SliderMovesByHundredWithArrowsAndFiveHundredWithPageKeys) {
+    // Each key from where the one before left the slider; never past its ends.
+    struct Step {
+        UINT key;
+        std::int32_t position;
+    };
+    const Step steps[] = {
+        {VK_RIGHT, 600}, {VK_NEXT, 1100}, {VK_LEFT, 1000},   {VK_PRIOR, 500},  {VK_LEFT, 500},
+        {VK_PRIOR, 500}, {VK_END, 30500}, {VK_RIGHT, 30500}, {VK_NEXT, 30500}, {VK_HOME, 500},
+    };
     Open();
     HWND slider = Ctl(L"Slider1");
     SetFocus(slider);
-    PressKey(VK_RIGHT);
-    EXPECT_EQ(SliderPos(), 600);
-    PressKey(VK_NEXT);
-    EXPECT_EQ(SliderPos(), 1100);
-    PressKey(VK_LEFT);
-    EXPECT_EQ(SliderPos(), 1000);
-    PressKey(VK_PRIOR);
-    EXPECT_EQ(SliderPos(), 500);
-    // Never past its ends.
-    PressKey(VK_LEFT);
-    EXPECT_EQ(SliderPos(), 500);
-    PressKey(VK_PRIOR);
-    EXPECT_EQ(SliderPos(), 500);
-    PressKey(VK_END);
-    EXPECT_EQ(SliderPos(), 30500);
-    PressKey(VK_RIGHT);
-    EXPECT_EQ(SliderPos(), 30500);
-    PressKey(VK_NEXT);
-    EXPECT_EQ(SliderPos(), 30500);
-    PressKey(VK_HOME);
-    EXPECT_EQ(SliderPos(), 500);
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        PressKey(steps[i].key);
+        EXPECT_EQ(SliderPos(), steps[i].position) << "after step " << i + 1;
+    }
     EXPECT_EQ(GetFocus(), slider);
 }
 
