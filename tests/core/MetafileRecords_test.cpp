@@ -4,20 +4,12 @@
 
 #include <string>
 #include <vector>
+#include "core/ByteWriter.h"
 
 namespace velmorant {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Le16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Le32(Bytes& b, std::uint32_t v) {
-    Le16(b, v & 0xFFFF);
-    Le16(b, v >> 16);
-}
+using namespace velmorant::bytes;
 
 struct Record {
     std::uint16_t function;

@@ -4,31 +4,12 @@
 
 #include <string>
 #include <vector>
+#include "core/ByteWriter.h"
 
 namespace velmorant {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Be16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-    b.push_back(static_cast<std::uint8_t>(v));
-}
-void Be32(Bytes& b, std::uint32_t v) {
-    Be16(b, v >> 16);
-    Be16(b, v & 0xFFFF);
-}
-void Le16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Le32(Bytes& b, std::uint32_t v) {
-    Le16(b, v & 0xFFFF);
-    Le16(b, v >> 16);
-}
-void Append(Bytes& b, const Bytes& more) {
-    b.insert(b.end(), more.begin(), more.end());
-}
+using namespace velmorant::bytes;
 
 // A TIFF structure whose first directory holds the given (tag, type, value) entries.
 Bytes Tiff(bool bigEndian, const std::vector<std::tuple<unsigned, unsigned, std::uint32_t>>& entries) {

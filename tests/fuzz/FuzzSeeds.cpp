@@ -8,30 +8,11 @@
 #include <tuple>
 #include <string>
 #include <vector>
+#include "core/ByteWriter.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Be16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-    b.push_back(static_cast<std::uint8_t>(v));
-}
-void Be32(Bytes& b, std::uint32_t v) {
-    Be16(b, v >> 16);
-    Be16(b, v & 0xFFFF);
-}
-void Le16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Le32(Bytes& b, std::uint32_t v) {
-    Le16(b, v & 0xFFFF);
-    Le16(b, v >> 16);
-}
-void Append(Bytes& b, const Bytes& more) {
-    b.insert(b.end(), more.begin(), more.end());
-}
+using namespace velmorant::bytes;
 
 Bytes Tiff(bool big, std::uint32_t width, std::uint32_t height, unsigned orientation) {
     Bytes b;

@@ -18,7 +18,7 @@ here = os.path.join(source_dir, "tests", "fuzz")
 os.makedirs(work, exist_ok=True)
 fuzzer = os.path.join(work, "picture_checks_fuzz")
 seeder = os.path.join(work, "fuzz_seeds")
-flags = ["-std=c++20", "-g", "-O1", f"-I{src}"]
+flags = ["-std=c++20", "-g", "-O1", f"-I{src}", f"-I{os.path.join(source_dir, 'tests')}"]
 subprocess.run([clang, *flags, "-fsanitize=fuzzer,address,undefined", "-fno-sanitize-recover=all",
                 os.path.join(here, "PictureChecksFuzz.cpp"), *core, "-o", fuzzer], check=True)
 subprocess.run([clang, *flags, os.path.join(here, "FuzzSeeds.cpp"), "-o", seeder], check=True)
