@@ -42,6 +42,7 @@ public:
     // The window handle of a control of the layout table by its name ("Command7", "Slider1",
     // "Frame2", "Label3" ...); null for an unknown name or while the window is not loaded.
     HWND Control(std::wstring_view name) const;
+    HWND Control(SetupControlId id) const;
     static int ControlId(std::wstring_view name);
     // The preview and the tile carrier.
     ImageControl& Image1() { return image1_; }
