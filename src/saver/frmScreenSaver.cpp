@@ -109,7 +109,7 @@ PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
     PictureLoadOptions options;
     options.dpi = DpiForWindow(hwnd());
     options.keepOnly = [client](int width, int height) {
-        const PicturePosition at = CenteredPosition(height, width, client.bottom, client.right);
+        const PicturePosition at = CenteredPosition(width, height, client.right, client.bottom);
         const VisiblePart part = VisiblePartOf(at, width, height, client.right, client.bottom);
         return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
                     static_cast<LONG>(part.y + part.height)};
@@ -120,14 +120,14 @@ PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
 void frmScreenSaver::CenterPicture() {
     RECT client{};
     GetClientRect(hwnd(), &client);
-    const PicturePosition at = CenteredPosition(picture1_.Height(), picture1_.Width(), client.bottom, client.right);
+    const PicturePosition at = CenteredPosition(picture1_.Width(), picture1_.Height(), client.right, client.bottom);
     picture1_.Move(at.left, at.top);
     SetCursorPos(0, 0);
 }
 
 void frmScreenSaver::EndSaver() {
     Unload();
-    RestoreMouseCursor();
+    RestoreProgramCursor();
 }
 
 void frmScreenSaver::Form_KeyDown(WORD, WORD) {
@@ -149,7 +149,7 @@ void frmScreenSaver::Timer1_Timer() {
     if (aheadPending_) {
         StartAhead();
     }
-    velmorant::Timer1_Timer(slideshow_, *this);
+    WalkToNextPicture(slideshow_, *this);
 }
 
 void frmScreenSaver::CoverMonitors(bool fitWindow) {

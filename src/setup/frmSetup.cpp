@@ -418,11 +418,11 @@ void frmSetup::cmdCancel_Click() {
 }
 
 void frmSetup::Command_Click(int slot) {
-    velmorant::Command_Click(Slot(slot), *this);
+    ChooseSlotPicture(Slot(slot), *this);
 }
 
 void frmSetup::cmdClear_Click() {
-    velmorant::cmdClear_Click(*this);
+    ClearAllSlots(*this);
 }
 
 std::wstring& frmSetup::sChosenPath(const PictureSlot& slot) {

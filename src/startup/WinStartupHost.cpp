@@ -9,14 +9,24 @@
 
 namespace velmorant {
 
-void WinStartupHost::EndProcessAtOnce() { ExitProcess(0); }
+void WinStartupHost::EndProcessAtOnce() {
+    ExitProcess(0);
+}
 
-std::wstring WinStartupHost::ArgumentText() { return velmorant::ArgumentText(GetCommandLineW()); }
+std::wstring WinStartupHost::ArgumentText() {
+    return velmorant::ArgumentText(GetCommandLineW());
+}
 
-void WinStartupHost::HideMouseCursor() { velmorant::HideMouseCursor(); }
+void WinStartupHost::HideMouseCursor() {
+    HideProgramCursor();
+}
 
-void WinStartupHost::ShowScreenSaver() { RaiseOnFailure(frmScreenSaver::Instance().Show()); }
+void WinStartupHost::ShowScreenSaver() {
+    RaiseOnFailure(frmScreenSaver::Instance().Show());
+}
 
-void WinStartupHost::ShowSetup() { RaiseOnFailure(frmSetup::Instance().Show()); }
+void WinStartupHost::ShowSetup() {
+    RaiseOnFailure(frmSetup::Instance().Show());
+}
 
 } // namespace velmorant

@@ -270,7 +270,7 @@ class KeyOverACover : public Covers, public ::testing::WithParamInterface<KeyCas
 
 TEST_P(KeyOverACover, EndsTheSaverAndRestoresTheCursor) {
     AddRight(800, 600);
-    HideMouseCursor();
+    HideProgramCursor();
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
     ASSERT_EQ(covers.size(), 1u);
@@ -298,7 +298,7 @@ class MouseOverACover : public Covers, public ::testing::WithParamInterface<Mous
 
 TEST_P(MouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEvent) {
     layout.push_back(MonitorArea{GetParam().other, false});
-    HideMouseCursor();
+    HideProgramCursor();
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
     ASSERT_EQ(covers.size(), 1u);
@@ -379,7 +379,7 @@ protected:
 };
 
 TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
-    HideMouseCursor();
+    HideProgramCursor();
     ShowOnTheLeftHalf();
     HWND cover = TheCover();
     ASSERT_NE(cover, nullptr);
