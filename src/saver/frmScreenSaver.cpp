@@ -1,12 +1,10 @@
 #include "saver/frmScreenSaver.h"
 
-#include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/PictureLoader.h"
+#include "platform/ProgramCursor.h"
 #include "saver/Centring.h"
 #include "saver/TimerInterval.h"
-#include "settings/RegistrySettingsStore.h"
-#include "startup/ProgramCursor.h"
 
 #include <windowsx.h>
 
@@ -34,26 +32,19 @@ frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, Pic
     : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
       decode_(std::move(decode)) {}
 
-frmScreenSaver& frmScreenSaver::Instance() {
-    static frmScreenSaver instance(ProgramSettings());
-    return instance;
-}
-
 Status frmScreenSaver::Load() {
     if (IsLoaded()) {
         return Ok();
     }
-    if (!RegisterWindowClass(kClassName, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr, nullptr,
-                             LoadCursorW(nullptr, IDC_ARROW))) {
-        return Failure::FromWin32(GetLastError(), L"The saver window class could not be registered");
-    }
     const RECT screen = PrimaryMonitorRect(monitors_());
     // Form_Load runs inside, at WM_CREATE.
-    if (!CreateBound(kExStyle, kClassName, kCaption, kStyle, screen.left, screen.top, screen.right - screen.left,
-                     screen.bottom - screen.top, nullptr, nullptr)) {
-        return Failure::FromWin32(GetLastError(), L"The saver window could not be created");
+    if (auto created =
+            CreateForm(FormClass{kClassName, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr, nullptr,
+                                 LoadCursorW(nullptr, IDC_ARROW)},
+                       FormPlace{kExStyle, kStyle, kCaption, screen}, /*wantsDialogKeys=*/false, L"saver window");
+        !created) {
+        return created;
     }
-    Application::FormLoaded(hwnd(), false);
     CoverMonitors(false);
     return Ok();
 }
@@ -67,12 +58,6 @@ Status frmScreenSaver::Show() {
     SetFocus(hwnd());
     UpdateWindow(hwnd());
     return Ok();
-}
-
-void frmScreenSaver::Unload() {
-    if (hwnd()) {
-        DestroyWindow(hwnd());
-    }
 }
 
 void frmScreenSaver::OnDestroyed() {
@@ -239,7 +224,7 @@ void frmScreenSaver::TakeResults() {
     }
 }
 
-LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         timer1_.Attach(hwnd());
@@ -286,7 +271,6 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         // Never waits: a decode still running finishes on its own and is dropped.
         ahead_.reset();
         worker_.reset();
-        Application::FormUnloaded(hwnd());
         return 0;
     case WM_CLOSE:
         // Closed from outside (the system ending the saver): end as a key press would.

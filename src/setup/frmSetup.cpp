@@ -1,13 +1,11 @@
 #include "setup/frmSetup.h"
 
 #include "platform/AppTitle.h"
-#include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/ResourcePicture.h"
 #include "platform/StretchedPicture.h"
 #include "platform/Twips.h"
 #include "resource.h"
-#include "settings/RegistrySettingsStore.h"
 #include "settings/SpeedText.h"
 #include "setup/SetupRule.h"
 #include "setup/TileForm.h"
@@ -90,11 +88,9 @@ private:
 };
 } // namespace
 
-frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode) : store_(store), decode_(std::move(decode)) {}
-
-frmSetup& frmSetup::Instance() {
-    static frmSetup instance(ProgramSettings());
-    return instance;
+frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode) : store_(store), decode_(std::move(decode)) {
+    // Drawn off screen and copied in one go, so the tiles never flicker over the background.
+    PaintBackBuffered();
 }
 
 std::size_t frmSetup::SlotIndex(int slot) {
@@ -126,10 +122,6 @@ Status frmSetup::Load(int dpi) {
     // life of the process, as long as the class that uses them.
     static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
-    if (!RegisterWindowClass(kClassName, 0, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
-                             LoadCursorW(nullptr, IDC_ARROW))) {
-        return Failure::FromWin32(GetLastError(), L"The setup window class could not be registered");
-    }
 
     requestedDpi_ = dpi;
     sChosenPath_.fill(std::wstring{});
@@ -147,12 +139,9 @@ Status frmSetup::Load(int dpi) {
                       TwipsToPixels(kSetupClientTop + kSetupClientHeight, dpi_)};
     const RECT outer = WindowRectForClient(client, kStyle, kExStyle, dpi_);
     // Controls and Form_Load come at WM_CREATE, before the window is visible.
-    if (!CreateBound(kExStyle, kClassName, kAppTitle, kStyle, outer.left, outer.top, outer.right - outer.left,
-                     outer.bottom - outer.top, nullptr, nullptr)) {
-        return Failure::FromWin32(GetLastError(), L"The setup window could not be created");
-    }
-    Application::FormLoaded(hwnd(), /*wantsDialogKeys=*/true);
-    return Ok();
+    return CreateForm(FormClass{kClassName, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
+                                LoadCursorW(nullptr, IDC_ARROW)},
+                      FormPlace{kExStyle, kStyle, kAppTitle, outer}, /*wantsDialogKeys=*/true, L"setup window");
 }
 
 Status frmSetup::Show(int dpi) {
@@ -164,12 +153,6 @@ Status frmSetup::Show(int dpi) {
     FocusRemembered();
     UpdateWindow(hwnd());
     return Ok();
-}
-
-void frmSetup::Unload() {
-    if (hwnd()) {
-        DestroyWindow(hwnd());
-    }
 }
 
 void frmSetup::OnDestroyed() {
@@ -542,7 +525,7 @@ LRESULT frmSetup::OnColour(HDC dc, HWND control) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         if (!CreateControls()) {
@@ -557,29 +540,6 @@ LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kPreviewReady:
         TakePreviews();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1; // Form_Paint covers everything
-    case WM_PAINT: {
-        PaintDc paint(hwnd());
-        RECT client{};
-        GetClientRect(hwnd(), &client);
-        // Drawn off screen and copied in one go, so the tiles never flicker over the background.
-        UniqueMemoryDc memory(CreateCompatibleDC(paint.get()));
-        UniqueBitmap buffer(CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
-        if (!memory || !buffer) {
-            Form_Paint(paint.get());
-            return 0;
-        }
-        SelectedObject selected(memory.get(), buffer.get());
-        Form_Paint(memory.get());
-        const RECT& dirty = paint.dirty();
-        BitBlt(paint.get(), dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory.get(),
-               dirty.left, dirty.top, SRCCOPY);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Form_Paint(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -615,7 +575,6 @@ LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Never waits for a decode in flight: it ends on its own and is dropped.
         previewWorker_.reset();
         previewWanted_ = 0;
-        Application::FormUnloaded(hwnd());
         return 0;
     default:
         return DefaultHandling(message, wParam, lParam);

@@ -1,13 +1,16 @@
 #include "startup/WinStartupHost.h"
 
+#include "platform/ProgramCursor.h"
 #include "saver/frmScreenSaver.h"
 #include "setup/frmSetup.h"
 #include "startup/CommandLine.h"
-#include "startup/ProgramCursor.h"
 
 #include <windows.h>
 
 namespace velmorant {
+
+WinStartupHost::WinStartupHost() = default;
+WinStartupHost::~WinStartupHost() = default;
 
 void WinStartupHost::EndProcessAtOnce() {
     ExitProcess(0);
@@ -22,11 +25,17 @@ void WinStartupHost::HideMouseCursor() {
 }
 
 void WinStartupHost::ShowScreenSaver() {
-    RaiseOnFailure(frmScreenSaver::Instance().Show());
+    if (!screenSaver_) {
+        screenSaver_ = std::make_unique<frmScreenSaver>(store_);
+    }
+    RaiseOnFailure(screenSaver_->Show());
 }
 
 void WinStartupHost::ShowSetup() {
-    RaiseOnFailure(frmSetup::Instance().Show());
+    if (!setup_) {
+        setup_ = std::make_unique<frmSetup>(store_);
+    }
+    RaiseOnFailure(setup_->Show());
 }
 
 } // namespace velmorant

@@ -1,5 +1,5 @@
 #include "platform/Failure.h"
-#include "startup/MouseCursor.h"
+#include "platform/MouseCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // real key, mouse and display-change messages, some of them through the real pointer.
 
 #include "Win32TestSupport.h"
+#include "platform/ProgramCursor.h"
 #include "saver/CoverLayout.h"
 #include "saver/CoverWindow.h"
 #include "saver/SystemMonitors.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/RegistrySettingsStore.h"
-#include "startup/ProgramCursor.h"
 
 #include <gtest/gtest.h>
 

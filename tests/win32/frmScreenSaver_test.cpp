@@ -1,9 +1,9 @@
 #include "Win32TestSupport.h"
 #include "platform/ErrorReport.h"
+#include "platform/ProgramCursor.h"
 #include "saver/Centring.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/RegistrySettingsStore.h"
-#include "startup/ProgramCursor.h"
 
 #include <gtest/gtest.h>
 

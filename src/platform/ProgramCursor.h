@@ -1,7 +1,7 @@
 #pragma once
 // The process's one pair of cursor procedures, on the system's ShowCursor.
 
-#include "startup/MouseCursor.h"
+#include "platform/MouseCursor.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "startup/ProgramCursor.h"
+#include "platform/ProgramCursor.h"
 
 #include <windows.h>
 

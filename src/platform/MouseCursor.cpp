@@ -1,4 +1,4 @@
-#include "startup/MouseCursor.h"
+#include "platform/MouseCursor.h"
 
 #include "platform/Failure.h"
 #include "platform/Integer16.h"
