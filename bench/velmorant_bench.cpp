@@ -146,7 +146,7 @@ PictureLoadOptions SaverOptions(HWND window) {
     PictureLoadOptions options;
     options.dpi = DpiForWindow(window);
     options.keepOnly = [client](int width, int height) {
-        const PicturePosition at = CenteredPosition(height, width, client.bottom, client.right);
+        const PicturePosition at = CenteredPosition(width, height, client.right, client.bottom);
         const VisiblePart part = VisiblePartOf(at, width, height, client.right, client.bottom);
         return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
                     static_cast<LONG>(part.y + part.height)};
@@ -418,7 +418,7 @@ int Peak(const std::wstring& file) {
     const int sh = GetSystemMetrics(SM_CYSCREEN);
     PictureLoadOptions options;
     options.keepOnly = [sw, sh](int width, int height) {
-        const PicturePosition at = CenteredPosition(height, width, sh, sw);
+        const PicturePosition at = CenteredPosition(width, height, sw, sh);
         const VisiblePart part = VisiblePartOf(at, width, height, sw, sh);
         return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
                     static_cast<LONG>(part.y + part.height)};
@@ -432,7 +432,7 @@ int Peak(const std::wstring& file) {
     GetObjectW(picture->Bitmap(), sizeof(bm), &bm);
     const PROCESS_MEMORY_COUNTERS_EX after = Memory();
     std::printf("  %d x %d: ours, the pixels held for the screen: %ld x %ld (%.1f MB); peak working set %.1f MB\n",
-                picture->Width(), picture->Height(), bm.bmWidth, bm.bmHeight,
+                picture->NaturalWidth(), picture->NaturalHeight(), bm.bmWidth, bm.bmHeight,
                 static_cast<double>(bm.bmWidth) * bm.bmHeight * 4 / (1024.0 * 1024.0), Mb(after.PeakWorkingSetSize));
     return PeakKb();
 }
@@ -519,7 +519,7 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("%ls: does not load (error %d)\n", file.c_str(), probe.error().number);
             continue;
         }
-        const long long pixels = static_cast<long long>(probe->Width()) * probe->Height();
+        const long long pixels = static_cast<long long>(probe->NaturalWidth()) * probe->NaturalHeight();
         probe = Picture{};
         const int iterations = pixels > 50'000'000 ? 5 : pixels > 4'000'000 ? 9 : 51;
         const Figures f = Measure(file, iterations);

@@ -16,9 +16,13 @@ std::vector<LoadedForm>& Forms() {
 }
 } // namespace
 
-void Application::FormLoaded(HWND form, bool wantsDialogKeys) { Forms().push_back({form, wantsDialogKeys}); }
+namespace Application {
 
-void Application::FormUnloaded(HWND form) {
+void FormLoaded(HWND form, bool wantsDialogKeys) {
+    Forms().push_back({form, wantsDialogKeys});
+}
+
+void FormUnloaded(HWND form) {
     auto& forms = Forms();
     const auto before = forms.size();
     std::erase_if(forms, [form](const LoadedForm& f) { return f.hwnd == form; });
@@ -27,9 +31,11 @@ void Application::FormUnloaded(HWND form) {
     }
 }
 
-int Application::LoadedForms() { return static_cast<int>(Forms().size()); }
+int LoadedForms() {
+    return static_cast<int>(Forms().size());
+}
 
-bool Application::PreTranslate(MSG& msg) {
+bool PreTranslate(MSG& msg) {
     for (const LoadedForm& f : Forms()) {
         if (f.dialogKeys && (msg.hwnd == f.hwnd || IsChild(f.hwnd, msg.hwnd))) {
             return IsDialogMessageW(f.hwnd, &msg) != FALSE;
@@ -38,7 +44,7 @@ bool Application::PreTranslate(MSG& msg) {
     return false;
 }
 
-int Application::Run() {
+int Run() {
     if (Forms().empty()) {
         return 0;
     }
@@ -56,4 +62,5 @@ int Application::Run() {
     return static_cast<int>(msg.wParam);
 }
 
+} // namespace Application
 } // namespace velmorant

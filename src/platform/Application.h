@@ -6,15 +6,15 @@
 
 namespace velmorant {
 
-class Application {
-public:
-    static void FormLoaded(HWND form, bool wantsDialogKeys);
-    static void FormUnloaded(HWND form);
-    static int LoadedForms();
-    // Runs the loop until the last form is unloaded; returns the exit code.
-    static int Run();
-    // Gives keyboard navigation (Tab, access keys) to forms that want it. True if consumed.
-    static bool PreTranslate(MSG& msg);
-};
+namespace Application {
+// Called by the form base (Form.h) when a form's window is created and destroyed.
+void FormLoaded(HWND form, bool wantsDialogKeys);
+void FormUnloaded(HWND form);
+int LoadedForms();
+// Runs the loop until the last form is unloaded; returns the exit code.
+int Run();
+// Gives keyboard navigation (Tab, access keys) to forms that want it. True if consumed.
+bool PreTranslate(MSG& msg);
+} // namespace Application
 
 } // namespace velmorant

@@ -5,13 +5,13 @@ namespace velmorant {
 Picture Picture::FromBitmap(UniqueBitmap bitmap, int width, int height, RECT part) {
     Picture p;
     p.bitmap_ = std::move(bitmap);
-    p.width_ = width;
-    p.height_ = height;
+    p.naturalWidth_ = width;
+    p.naturalHeight_ = height;
     p.part_ = part;
     BITMAP info{};
     if (p.bitmap_ && GetObjectW(p.bitmap_.get(), sizeof(info), &info)) {
-        p.pixelsWide_ = info.bmWidth;
-        p.pixelsHigh_ = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+        p.bitmapWidth_ = info.bmWidth;
+        p.bitmapHeight_ = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
     }
     return p;
 }
@@ -20,16 +20,16 @@ Picture Picture::AtPixelSize() && {
     if (!bitmap_) {
         return std::move(*this);
     }
-    const int w = pixelsWide_;
-    const int h = pixelsHigh_;
+    const int w = bitmapWidth_;
+    const int h = bitmapHeight_;
     return FromBitmap(std::move(bitmap_), w, h, RECT{0, 0, w, h});
 }
 
 Picture Picture::FromMetafile(UniqueEnhMetaFile metafile, int width, int height) {
     Picture p;
     p.metafile_ = std::move(metafile);
-    p.width_ = width;
-    p.height_ = height;
+    p.naturalWidth_ = width;
+    p.naturalHeight_ = height;
     p.part_ = RECT{0, 0, width, height};
     return p;
 }
@@ -39,20 +39,20 @@ void Picture::Draw(HDC dc, const RECT& dest) const {
         PlayEnhMetaFile(dc, metafile_.get(), &dest);
         return;
     }
-    if (!bitmap_ || width_ <= 0 || height_ <= 0) {
+    if (!bitmap_ || naturalWidth_ <= 0 || naturalHeight_ <= 0) {
         return;
     }
     const int destW = dest.right - dest.left;
     const int destH = dest.bottom - dest.top;
     // Where the held part lands inside dest.
-    const int x0 = dest.left + MulDiv(part_.left, destW, width_);
-    const int y0 = dest.top + MulDiv(part_.top, destH, height_);
-    const int x1 = dest.left + MulDiv(part_.right, destW, width_);
-    const int y1 = dest.top + MulDiv(part_.bottom, destH, height_);
+    const int x0 = dest.left + MulDiv(part_.left, destW, naturalWidth_);
+    const int y0 = dest.top + MulDiv(part_.top, destH, naturalHeight_);
+    const int x1 = dest.left + MulDiv(part_.right, destW, naturalWidth_);
+    const int y1 = dest.top + MulDiv(part_.bottom, destH, naturalHeight_);
     // The pixels may hold the part at another scale than the natural one (a picture loaded
     // scaled to a size): the whole bitmap is the source, whatever its size.
-    const int partW = pixelsWide_;
-    const int partH = pixelsHigh_;
+    const int partW = bitmapWidth_;
+    const int partH = bitmapHeight_;
     if (partW <= 0 || partH <= 0) {
         return;
     }

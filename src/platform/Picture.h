@@ -23,10 +23,12 @@ public:
     Picture AtPixelSize() &&;
 
     bool IsEmpty() const { return !bitmap_ && !metafile_; }
-    int PixelsWide() const { return pixelsWide_; }
-    int PixelsHigh() const { return pixelsHigh_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    // The size of the pixels held, which may be only a part of the picture, at another scale.
+    int BitmapWidth() const { return bitmapWidth_; }
+    int BitmapHeight() const { return bitmapHeight_; }
+    // The size the picture has as a whole, unscaled.
+    int NaturalWidth() const { return naturalWidth_; }
+    int NaturalHeight() const { return naturalHeight_; }
     bool IsMetafile() const { return metafile_ != nullptr; }
     HBITMAP Bitmap() const { return bitmap_.get(); }
     // The part of the natural picture that the pixels hold.
@@ -39,11 +41,11 @@ public:
 private:
     UniqueBitmap bitmap_;
     UniqueEnhMetaFile metafile_;
-    int width_ = 0;
-    int height_ = 0;
+    int naturalWidth_ = 0;
+    int naturalHeight_ = 0;
     RECT part_{};
-    int pixelsWide_ = 0;
-    int pixelsHigh_ = 0;
+    int bitmapWidth_ = 0;
+    int bitmapHeight_ = 0;
 };
 
 } // namespace velmorant

@@ -16,7 +16,7 @@ bool PictureBox::Create(HWND parent, int id) {
 }
 
 void PictureBox::OnPictureChanged() {
-    SetWindowPos(hwnd(), nullptr, 0, 0, picture_.Width(), picture_.Height(),
+    SetWindowPos(hwnd(), nullptr, 0, 0, picture_.NaturalWidth(), picture_.NaturalHeight(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -40,7 +40,7 @@ void PictureBox::Paint(HDC dc) const {
     RECT client{};
     GetClientRect(hwnd(), &client);
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    picture_.Draw(dc, RECT{0, 0, picture_.Width(), picture_.Height()});
+    picture_.Draw(dc, RECT{0, 0, picture_.NaturalWidth(), picture_.NaturalHeight()});
 }
 
 } // namespace velmorant

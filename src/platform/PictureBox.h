@@ -11,8 +11,8 @@ class PictureBox final : public PictureControl {
 public:
     [[nodiscard]] bool Create(HWND parent, int id);
 
-    int Width() const { return picture_.Width(); }
-    int Height() const { return picture_.Height(); }
+    int Width() const { return picture_.NaturalWidth(); }
+    int Height() const { return picture_.NaturalHeight(); }
     void Move(int left, int top);
     void SetVisible(bool visible);
     bool Visible() const;

@@ -6,10 +6,10 @@
 // whatever it finishes and posts to no window after that.
 
 #include "platform/Failure.h"
+#include "platform/FileStamp.h"
 #include "platform/Handles.h"
 #include "platform/Picture.h"
 #include "platform/PictureLoader.h"
-#include "saver/PictureAhead.h"
 
 #include <windows.h>
 

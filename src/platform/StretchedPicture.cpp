@@ -20,7 +20,7 @@ Expected<Picture> FinishStretched(Expected<Picture> loaded, const PictureLoadOpt
     // The loader keeps the file's natural size with the scaled pixels; the preview wants a
     // picture that is its pixels, so that drawing it at the control's size copies them 1:1.
     const SIZE size = *options.scaledTo;
-    if (loaded->PixelsWide() != size.cx || loaded->PixelsHigh() != size.cy) {
+    if (loaded->BitmapWidth() != size.cx || loaded->BitmapHeight() != size.cy) {
         return Failure::Of(ErrorNumber::OutOfMemory);
     }
     return std::move(loaded).value().AtPixelSize();

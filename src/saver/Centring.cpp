@@ -7,11 +7,13 @@
 namespace velmorant {
 
 namespace {
-std::int16_t SizeOrZero(std::int64_t size) { return ToInt16(size).value_or(0); }
+std::int16_t SizeOrZero(std::int64_t size) {
+    return ToInt16(size).value_or(0);
+}
 } // namespace
 
-PicturePosition CenteredPosition(std::int64_t pictureHeight, std::int64_t pictureWidth, std::int64_t screenHeight,
-                                 std::int64_t screenWidth) {
+PicturePosition CenteredPosition(std::int64_t pictureWidth, std::int64_t pictureHeight, std::int64_t screenWidth,
+                                 std::int64_t screenHeight) {
     const std::int16_t h = SizeOrZero(pictureHeight);
     const std::int16_t w = SizeOrZero(pictureWidth);
     const std::int16_t H = SizeOrZero(screenHeight);
@@ -27,7 +29,8 @@ VisiblePart VisiblePartOf(PicturePosition at, std::int64_t pictureWidth, std::in
                           std::int64_t screenWidth, std::int64_t screenHeight) {
     const std::int64_t x0 = std::clamp<std::int64_t>(-at.left, 0, std::max<std::int64_t>(pictureWidth, 0));
     const std::int64_t y0 = std::clamp<std::int64_t>(-at.top, 0, std::max<std::int64_t>(pictureHeight, 0));
-    const std::int64_t x1 = std::clamp<std::int64_t>(screenWidth - at.left, x0, std::max<std::int64_t>(pictureWidth, 0));
+    const std::int64_t x1 =
+        std::clamp<std::int64_t>(screenWidth - at.left, x0, std::max<std::int64_t>(pictureWidth, 0));
     const std::int64_t y1 =
         std::clamp<std::int64_t>(screenHeight - at.top, y0, std::max<std::int64_t>(pictureHeight, 0));
     return VisiblePart{x0, y0, x1 - x0, y1 - y0};

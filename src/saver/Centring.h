@@ -12,8 +12,8 @@ struct PicturePosition {
 };
 
 // Sizes in pixels as the controls report them; one that does not fit a 16-bit integer counts as 0.
-PicturePosition CenteredPosition(std::int64_t pictureHeight, std::int64_t pictureWidth, std::int64_t screenHeight,
-                                 std::int64_t screenWidth);
+PicturePosition CenteredPosition(std::int64_t pictureWidth, std::int64_t pictureHeight, std::int64_t screenWidth,
+                                 std::int64_t screenHeight);
 
 // The part of a picture placed at a position that falls on a screen of the given size, in the
 // picture's own coordinates; empty (width or height 0) when none of it shows.

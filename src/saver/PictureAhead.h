@@ -12,21 +12,13 @@
 // - a result that nobody waits for any more (an old path, a replaced ahead picture) is released.
 // Portable: the host starts the decodes and file-stamp reads and puts the pictures up.
 
+#include "platform/FileStamp.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace velmorant {
-
-// What tells a rewritten file from the one decoded: its size and last-write time.
-struct FileStamp {
-    std::uint64_t size = 0;
-    std::uint64_t lastWrite = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-// Names one decode or stamp read; never 0.
-using LoadTicket = std::uint32_t;
 
 class PictureAheadHost {
 public:

@@ -17,7 +17,7 @@ void SlotStep(const PictureSlot& slot, SlideshowState& state, SlideshowHost& hos
 }
 } // namespace
 
-void Timer1_Timer(SlideshowState& state, SlideshowHost& host) {
+void WalkToNextPicture(SlideshowState& state, SlideshowHost& host) {
     state.iCounter1 = static_cast<std::int16_t>(state.iCounter1 + 1);
     for (const PictureSlot& slot : kPictureSlots) {
         if (state.iCounter1 == slot.number) {

@@ -29,7 +29,8 @@ struct SlideshowState {
     std::array<std::wstring, kSlotCount + 1> sSlotPath;
 };
 
-void Timer1_Timer(SlideshowState& state, SlideshowHost& host);
+// One tick of the walk, as the saver's Timer1_Timer runs it.
+void WalkToNextPicture(SlideshowState& state, SlideshowHost& host);
 
 // The path that the walk puts up next, as the store reads now, without moving the walk: the first
 // filled slot after the one the last tick stopped at, going round once (so the slot itself comes

@@ -1,12 +1,10 @@
 #include "saver/frmScreenSaver.h"
 
-#include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/PictureLoader.h"
+#include "platform/ProgramCursor.h"
 #include "saver/Centring.h"
 #include "saver/TimerInterval.h"
-#include "settings/RegistrySettingsStore.h"
-#include "startup/ProgramCursor.h"
 
 #include <windowsx.h>
 
@@ -34,26 +32,19 @@ frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, Pic
     : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
       decode_(std::move(decode)) {}
 
-frmScreenSaver& frmScreenSaver::Instance() {
-    static frmScreenSaver instance(ProgramSettings());
-    return instance;
-}
-
 Status frmScreenSaver::Load() {
     if (IsLoaded()) {
         return Ok();
     }
-    if (!RegisterWindowClass(kClassName, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr, nullptr,
-                             LoadCursorW(nullptr, IDC_ARROW))) {
-        return Failure::FromWin32(GetLastError(), L"The saver window class could not be registered");
-    }
     const RECT screen = PrimaryMonitorRect(monitors_());
     // Form_Load runs inside, at WM_CREATE.
-    if (!CreateBound(kExStyle, kClassName, kCaption, kStyle, screen.left, screen.top, screen.right - screen.left,
-                     screen.bottom - screen.top, nullptr, nullptr)) {
-        return Failure::FromWin32(GetLastError(), L"The saver window could not be created");
+    if (auto created =
+            CreateForm(FormClass{kClassName, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr, nullptr,
+                                 LoadCursorW(nullptr, IDC_ARROW)},
+                       FormPlace{kExStyle, kStyle, kCaption, screen}, /*wantsDialogKeys=*/false, L"saver window");
+        !created) {
+        return created;
     }
-    Application::FormLoaded(hwnd(), false);
     CoverMonitors(false);
     return Ok();
 }
@@ -67,12 +58,6 @@ Status frmScreenSaver::Show() {
     SetFocus(hwnd());
     UpdateWindow(hwnd());
     return Ok();
-}
-
-void frmScreenSaver::Unload() {
-    if (hwnd()) {
-        DestroyWindow(hwnd());
-    }
 }
 
 void frmScreenSaver::OnDestroyed() {
@@ -109,7 +94,7 @@ PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
     PictureLoadOptions options;
     options.dpi = DpiForWindow(hwnd());
     options.keepOnly = [client](int width, int height) {
-        const PicturePosition at = CenteredPosition(height, width, client.bottom, client.right);
+        const PicturePosition at = CenteredPosition(width, height, client.right, client.bottom);
         const VisiblePart part = VisiblePartOf(at, width, height, client.right, client.bottom);
         return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
                     static_cast<LONG>(part.y + part.height)};
@@ -120,14 +105,14 @@ PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
 void frmScreenSaver::CenterPicture() {
     RECT client{};
     GetClientRect(hwnd(), &client);
-    const PicturePosition at = CenteredPosition(picture1_.Height(), picture1_.Width(), client.bottom, client.right);
+    const PicturePosition at = CenteredPosition(picture1_.Width(), picture1_.Height(), client.right, client.bottom);
     picture1_.Move(at.left, at.top);
     SetCursorPos(0, 0);
 }
 
 void frmScreenSaver::EndSaver() {
     Unload();
-    RestoreMouseCursor();
+    RestoreProgramCursor();
 }
 
 void frmScreenSaver::Form_KeyDown(WORD, WORD) {
@@ -149,7 +134,7 @@ void frmScreenSaver::Timer1_Timer() {
     if (aheadPending_) {
         StartAhead();
     }
-    velmorant::Timer1_Timer(slideshow_, *this);
+    WalkToNextPicture(slideshow_, *this);
 }
 
 void frmScreenSaver::CoverMonitors(bool fitWindow) {
@@ -239,7 +224,7 @@ void frmScreenSaver::TakeResults() {
     }
 }
 
-LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         timer1_.Attach(hwnd());
@@ -286,7 +271,6 @@ LRESULT frmScreenSaver::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         // Never waits: a decode still running finishes on its own and is dropped.
         ahead_.reset();
         worker_.reset();
-        Application::FormUnloaded(hwnd());
         return 0;
     case WM_CLOSE:
         // Closed from outside (the system ending the saver): end as a key press would.

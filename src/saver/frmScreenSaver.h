@@ -7,10 +7,10 @@
 // the window only shows them, so input is handled at once whatever decodes.
 
 #include "platform/Failure.h"
+#include "platform/Form.h"
 #include "platform/PictureBox.h"
 #include "platform/PictureWorker.h"
 #include "platform/Timer.h"
-#include "platform/Window.h"
 #include "saver/CoverSet.h"
 #include "saver/MouseMoveRule.h"
 #include "saver/PictureAhead.h"
@@ -24,19 +24,16 @@
 
 namespace velmorant {
 
-class frmScreenSaver final : public Window, private SlideshowHost, private PictureAheadHost {
+class frmScreenSaver final : public Form, private SlideshowHost, private PictureAheadHost {
 public:
     // monitors: where the monitors are (the system's unless a test lays out its own); decode
     // stands in for the picture loader (tests hold a decode with it); empty: LoadPicture.
     explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors, PictureDecoder decode = {});
     frmScreenSaver(SettingsStore& store, PictureDecoder decode)
         : frmScreenSaver(store, SystemMonitors, std::move(decode)) {}
-    // The process-wide default instance, on the per-user registry store.
-    static frmScreenSaver& Instance();
 
     // Loads the window if needed (Form_Load runs inside) and shows it.
     [[nodiscard]] Status Show();
-    void Unload();
 
     void CenterPicture();
     void EndSaver();
@@ -67,7 +64,7 @@ public:
     static constexpr const wchar_t* kCaption = L"VELMORANT";
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDestroyed() override;
 
 private:

@@ -132,9 +132,4 @@ Status RegistrySettingsStore::SaveSetting(std::wstring_view application, std::ws
     return Ok();
 }
 
-SettingsStore& ProgramSettings() {
-    static RegistrySettingsStore store;
-    return store;
-}
-
 } // namespace velmorant

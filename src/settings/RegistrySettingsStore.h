@@ -31,7 +31,4 @@ private:
     std::wstring base_;
 };
 
-// The store every window of the program uses.
-SettingsStore& ProgramSettings();
-
 } // namespace velmorant

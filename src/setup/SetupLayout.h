@@ -13,7 +13,62 @@ enum class ControlKind { Panel, Frame, PushButton, Image, Slider, Label };
 enum class ControlFont { Default, Arial9 };
 enum class TextAlign { Left, Right };
 
+// Every control of the table, in its order: a control's id is its row, and its window id is
+// derived from it. Count is the number of controls, not a control.
+enum class SetupControlId : std::size_t {
+    Label3,
+    Label4,
+    Label5,
+    Frame1,
+    Command1,
+    Command2,
+    Command3,
+    Command4,
+    Command5,
+    Command6,
+    Command7,
+    Command8,
+    Command9,
+    Command10,
+    Command11,
+    Command12,
+    Command13,
+    Command14,
+    Command15,
+    Command16,
+    Command17,
+    Command18,
+    Command19,
+    Command20,
+    Frame2,
+    Image1,
+    Frame3,
+    Slider1,
+    Label1,
+    Label2,
+    cmdOK,
+    cmdCancel,
+    cmdClear,
+    Image2,
+    Count
+};
+
+constexpr std::size_t IndexOf(SetupControlId id) {
+    return static_cast<std::size_t>(id);
+}
+// The button of slot N (1 to 20).
+constexpr SetupControlId SlotButtonId(int slot) {
+    return static_cast<SetupControlId>(IndexOf(SetupControlId::Command1) + static_cast<std::size_t>(slot - 1));
+}
+// The slot (1 to 20) whose button this is, or 0.
+constexpr int SlotOfButtonId(SetupControlId id) {
+    return id >= SetupControlId::Command1 && id <= SetupControlId::Command20
+               ? static_cast<int>(IndexOf(id) - IndexOf(SetupControlId::Command1)) + 1
+               : 0;
+}
+
 struct SetupControl {
+    SetupControlId id;
     std::wstring_view name;
     ControlKind kind;
     std::wstring_view container;  // empty: the window's client area
@@ -43,12 +98,13 @@ constexpr int SlotButtonTop(int slot) {
     return 240 + 420 * ((slot - 1) % 5);
 }
 
-inline constexpr std::size_t kSetupControlCount = 34;
+inline constexpr std::size_t kSetupControlCount = IndexOf(SetupControlId::Count);
 
 // In the order the controls are created, which is also the keyboard order inside each container.
 const std::array<SetupControl, kSetupControlCount>& SetupControls();
 // The control of that name, or null.
 const SetupControl* FindSetupControl(std::wstring_view name);
+const SetupControl& GetSetupControl(SetupControlId id);
 
 // A control's rectangle in pixels inside its container, each value rounded once.
 struct PixelRect {

@@ -9,7 +9,7 @@ namespace {
 void SkipOnFailure(const Status&) {}
 } // namespace
 
-void Command_Click(const PictureSlot& slot, SlotButtonHost& host) {
+void ChooseSlotPicture(const PictureSlot& slot, SlotButtonHost& host) {
     if (auto read = host.ReadSlotPath(slot, host.sChosenPath(slot))) {
         host.sStoredPath(slot) = std::move(read).value();
     }
@@ -31,7 +31,7 @@ void Command_Click(const PictureSlot& slot, SlotButtonHost& host) {
     SkipOnFailure(host.SaveSlotPath(slot, host.sChosenPath(slot)));
 }
 
-void cmdClear_Click(SlotButtonHost& host) {
+void ClearAllSlots(SlotButtonHost& host) {
     for (const PictureSlot& slot : kPictureSlots) {
         host.sChosenPath(slot).clear();
         RaiseOnFailure(host.SaveSlotPath(slot, host.sChosenPath(slot)));

@@ -37,7 +37,8 @@ public:
     virtual Status SetCaptionBold(const PictureSlot& slot, bool bold) = 0;
 };
 
-void Command_Click(const PictureSlot& slot, SlotButtonHost& host);
-void cmdClear_Click(SlotButtonHost& host);
+// What a slot button does (the setup window's Command_Click) and what Clear does (its cmdClear_Click).
+void ChooseSlotPicture(const PictureSlot& slot, SlotButtonHost& host);
+void ClearAllSlots(SlotButtonHost& host);
 
 } // namespace velmorant

@@ -1,13 +1,11 @@
 #include "setup/frmSetup.h"
 
 #include "platform/AppTitle.h"
-#include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/ResourcePicture.h"
 #include "platform/StretchedPicture.h"
 #include "platform/Twips.h"
 #include "resource.h"
-#include "settings/RegistrySettingsStore.h"
 #include "settings/SpeedText.h"
 #include "setup/SetupRule.h"
 #include "setup/TileForm.h"
@@ -27,27 +25,23 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 // Control ids stay clear of IDOK and IDCANCEL, which the dialog keys send for Enter and Esc.
 constexpr int kFirstControlId = 1000;
 
-std::size_t IndexOf(std::wstring_view name) {
-    const auto& controls = SetupControls();
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (controls[i].name == name) {
-            return i;
-        }
-    }
-    return controls.size();
+// The window id of a control: its row, after kFirstControlId.
+int WindowIdOf(SetupControlId id) {
+    return kFirstControlId + static_cast<int>(IndexOf(id));
 }
 
-int FrameIndex(std::wstring_view name) {
-    if (name == L"Frame1") {
+// Which of the three frames a frame control is.
+int FrameIndex(SetupControlId id) {
+    switch (id) {
+    case SetupControlId::Frame1:
         return 0;
-    }
-    if (name == L"Frame2") {
+    case SetupControlId::Frame2:
         return 1;
-    }
-    if (name == L"Frame3") {
+    case SetupControlId::Frame3:
         return 2;
+    default:
+        return -1;
     }
-    return -1;
 }
 
 HICON LoadIconAt(int width, int height) {
@@ -94,11 +88,9 @@ private:
 };
 } // namespace
 
-frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode) : store_(store), decode_(std::move(decode)) {}
-
-frmSetup& frmSetup::Instance() {
-    static frmSetup instance(ProgramSettings());
-    return instance;
+frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode) : store_(store), decode_(std::move(decode)) {
+    // Drawn off screen and copied in one go, so the tiles never flicker over the background.
+    PaintBackBuffered();
 }
 
 std::size_t frmSetup::SlotIndex(int slot) {
@@ -109,13 +101,17 @@ std::size_t frmSetup::SlotIndex(int slot) {
 }
 
 int frmSetup::ControlId(std::wstring_view name) {
-    const std::size_t i = IndexOf(name);
-    return i < kSetupControlCount ? kFirstControlId + static_cast<int>(i) : 0;
+    const SetupControl* row = FindSetupControl(name);
+    return row ? WindowIdOf(row->id) : 0;
 }
 
 HWND frmSetup::Control(std::wstring_view name) const {
-    const std::size_t i = IndexOf(name);
-    return i < kSetupControlCount ? controls_[i] : nullptr;
+    const SetupControl* row = FindSetupControl(name);
+    return row ? Control(row->id) : nullptr;
+}
+
+HWND frmSetup::Control(SetupControlId id) const {
+    return IndexOf(id) < kSetupControlCount ? controls_[IndexOf(id)] : nullptr;
 }
 
 Status frmSetup::Load(int dpi) {
@@ -126,10 +122,6 @@ Status frmSetup::Load(int dpi) {
     // life of the process, as long as the class that uses them.
     static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
-    if (!RegisterWindowClass(kClassName, 0, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
-                             LoadCursorW(nullptr, IDC_ARROW))) {
-        return Failure::FromWin32(GetLastError(), L"The setup window class could not be registered");
-    }
 
     requestedDpi_ = dpi;
     sChosenPath_.fill(std::wstring{});
@@ -147,12 +139,9 @@ Status frmSetup::Load(int dpi) {
                       TwipsToPixels(kSetupClientTop + kSetupClientHeight, dpi_)};
     const RECT outer = WindowRectForClient(client, kStyle, kExStyle, dpi_);
     // Controls and Form_Load come at WM_CREATE, before the window is visible.
-    if (!CreateBound(kExStyle, kClassName, kAppTitle, kStyle, outer.left, outer.top, outer.right - outer.left,
-                     outer.bottom - outer.top, nullptr, nullptr)) {
-        return Failure::FromWin32(GetLastError(), L"The setup window could not be created");
-    }
-    Application::FormLoaded(hwnd(), /*wantsDialogKeys=*/true);
-    return Ok();
+    return CreateForm(FormClass{kClassName, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
+                                LoadCursorW(nullptr, IDC_ARROW)},
+                      FormPlace{kExStyle, kStyle, kAppTitle, outer}, /*wantsDialogKeys=*/true, L"setup window");
 }
 
 Status frmSetup::Show(int dpi) {
@@ -166,12 +155,6 @@ Status frmSetup::Show(int dpi) {
     return Ok();
 }
 
-void frmSetup::Unload() {
-    if (hwnd()) {
-        DestroyWindow(hwnd());
-    }
-}
-
 void frmSetup::OnDestroyed() {
     controls_.fill(nullptr);
     image1_.ClearPicture();
@@ -183,10 +166,8 @@ void frmSetup::OnDestroyed() {
 }
 
 bool frmSetup::CreateControls() {
-    const auto& table = SetupControls();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const SetupControl& c = table[i];
-        const int id = kFirstControlId + static_cast<int>(i);
+    for (const SetupControl& c : SetupControls()) {
+        const int id = WindowIdOf(c.id);
         HWND parent = c.container.empty() ? hwnd() : Control(c.container);
         if (!parent) {
             return false;
@@ -226,7 +207,7 @@ bool frmSetup::CreateControls() {
             }
             break;
         case ControlKind::Frame: {
-            const int f = FrameIndex(c.name);
+            const int f = FrameIndex(c.id);
             if (f < 0 || !frames_[static_cast<std::size_t>(f)].Create(parent, id, caption, place)) {
                 return false;
             }
@@ -234,8 +215,9 @@ bool frmSetup::CreateControls() {
             break;
         }
         case ControlKind::Image: {
-            ImageControl& image = c.name == L"Image1" ? image1_ : image2_;
-            if (!image.Create(parent, id, place, /*bordered=*/c.name == L"Image1", !c.hidden)) {
+            const bool preview = c.id == SetupControlId::Image1;
+            ImageControl& image = preview ? image1_ : image2_;
+            if (!image.Create(parent, id, place, /*bordered=*/preview, !c.hidden)) {
                 return false;
             }
             h = image.hwnd();
@@ -245,10 +227,10 @@ bool frmSetup::CreateControls() {
         if (!h) {
             return false;
         }
-        controls_[i] = h;
+        controls_[IndexOf(c.id)] = h;
     }
     // The panels are the middle layer: behind every frame and button, in front of the tiles.
-    for (std::wstring_view panel : {L"Label5", L"Label4", L"Label3"}) {
+    for (SetupControlId panel : {SetupControlId::Label5, SetupControlId::Label4, SetupControlId::Label3}) {
         SetWindowPos(Control(panel), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
@@ -285,17 +267,15 @@ HFONT frmSetup::FontFor(const SetupControl& control, bool bold) const {
 }
 
 void frmSetup::LayOut() {
-    const auto& table = SetupControls();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const SetupControl& c = table[i];
-        HWND h = controls_[i];
+    for (const SetupControl& c : SetupControls()) {
+        HWND h = Control(c.id);
         if (!h) {
             continue;
         }
         const PixelRect r = ToPixels(c, dpi_);
         SetWindowPos(h, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        const PictureSlot* slot = SlotOfButton(c.name);
-        const bool bold = slot && bold_[static_cast<std::size_t>(slot->number)];
+        const int slot = SlotOfButtonId(c.id);
+        const bool bold = slot != 0 && bold_[static_cast<std::size_t>(slot)];
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, bold)), TRUE);
     }
 }
@@ -340,29 +320,30 @@ void frmSetup::ApplyDpi(int dpi, const RECT* suggested) {
 
 Status frmSetup::SetSlotBold(int slot, bool bold) {
     const std::size_t n = SlotIndex(slot);
-    const SetupControl* row = FindSetupControl(Slot(slot).button);
-    HWND button = Control(Slot(slot).button);
-    if (!button || !row) {
+    const SetupControlId id = SlotButtonId(slot);
+    HWND button = Control(id);
+    if (!button) {
         return Failure::Of(ErrorNumber::InvalidPropertyValue);
     }
     bold_[n] = bold;
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*row, bold)), TRUE);
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(GetSetupControl(id), bold)), TRUE);
     return Ok();
 }
 
 std::int32_t frmSetup::SliderPosition() const {
-    HWND slider = Control(L"Slider1");
+    HWND slider = Control(SetupControlId::Slider1);
     return slider ? static_cast<std::int32_t>(SendMessageW(slider, TBM_GETPOS, 0, 0)) : kSliderInitial;
 }
 
 void frmSetup::SetSliderPosition(std::int32_t position) {
-    if (HWND slider = Control(L"Slider1")) {
+    if (HWND slider = Control(SetupControlId::Slider1)) {
         SendMessageW(slider, TBM_SETPOS, TRUE, std::clamp(position, kSliderMin, kSliderMax));
     }
 }
 
 void frmSetup::FocusRemembered() {
-    HWND target = lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd(), lastFocus_) ? lastFocus_ : Control(L"Command1");
+    HWND target = lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd(), lastFocus_) ? lastFocus_
+                                                                                    : Control(SetupControlId::Command1);
     if (target) {
         SetFocus(target);
     }
@@ -404,8 +385,7 @@ void frmSetup::Form_Paint(HDC dc) const {
     // The background colour under the tiles, for any part they might not reach.
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     DcTileSurface surface(dc, client.right, client.bottom, dpi_);
-    const SetupControl* image2 = FindSetupControl(L"Image2");
-    ImageCarrier carrier(image2_, *image2);
+    ImageCarrier carrier(image2_, GetSetupControl(SetupControlId::Image2));
     TileForm(surface, carrier, 0);
 }
 
@@ -421,11 +401,11 @@ void frmSetup::cmdCancel_Click() {
 }
 
 void frmSetup::Command_Click(int slot) {
-    velmorant::Command_Click(Slot(slot), *this);
+    ChooseSlotPicture(Slot(slot), *this);
 }
 
 void frmSetup::cmdClear_Click() {
-    velmorant::cmdClear_Click(*this);
+    ClearAllSlots(*this);
 }
 
 std::wstring& frmSetup::sChosenPath(const PictureSlot& slot) {
@@ -511,32 +491,41 @@ void frmSetup::OnCommand(int id, int code, HWND control) {
     if (id == IDCANCEL) {
         return; // Esc: there is no cancel button
     }
-    const std::size_t index = static_cast<std::size_t>(id - kFirstControlId);
-    if (id < kFirstControlId || index >= kSetupControlCount || controls_[index] != control) {
+    if (id < kFirstControlId || static_cast<std::size_t>(id - kFirstControlId) >= kSetupControlCount) {
         return;
     }
-    const std::wstring_view name = SetupControls()[index].name;
-    if (name == L"cmdOK") {
+    const auto which = static_cast<SetupControlId>(id - kFirstControlId);
+    if (Control(which) != control) {
+        return;
+    }
+    switch (which) {
+    case SetupControlId::cmdOK:
         cmdOK_Click();
-    } else if (name == L"cmdCancel") {
+        break;
+    case SetupControlId::cmdCancel:
         cmdCancel_Click();
-    } else if (name == L"cmdClear") {
+        break;
+    case SetupControlId::cmdClear:
         cmdClear_Click();
-    } else if (const PictureSlot* slot = SlotOfButton(name)) {
-        Command_Click(slot->number);
+        break;
+    default:
+        if (const int slot = SlotOfButtonId(which); slot != 0) {
+            Command_Click(slot);
+        }
+        break;
     }
 }
 
 LRESULT frmSetup::OnColour(HDC dc, HWND control) {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    if (control == Control(L"Label1") || control == Control(L"Label2")) {
+    if (control == Control(SetupControlId::Label1) || control == Control(SetupControlId::Label2)) {
         SetBkMode(dc, TRANSPARENT);
     }
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         if (!CreateControls()) {
@@ -551,29 +540,6 @@ LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kPreviewReady:
         TakePreviews();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1; // Form_Paint covers everything
-    case WM_PAINT: {
-        PaintDc paint(hwnd());
-        RECT client{};
-        GetClientRect(hwnd(), &client);
-        // Drawn off screen and copied in one go, so the tiles never flicker over the background.
-        UniqueMemoryDc memory(CreateCompatibleDC(paint.get()));
-        UniqueBitmap buffer(CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
-        if (!memory || !buffer) {
-            Form_Paint(paint.get());
-            return 0;
-        }
-        SelectedObject selected(memory.get(), buffer.get());
-        Form_Paint(memory.get());
-        const RECT& dirty = paint.dirty();
-        BitBlt(paint.get(), dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory.get(),
-               dirty.left, dirty.top, SRCCOPY);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Form_Paint(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -609,7 +575,6 @@ LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Never waits for a decode in flight: it ends on its own and is dropped.
         previewWorker_.reset();
         previewWanted_ = 0;
-        Application::FormUnloaded(hwnd());
         return 0;
     default:
         return DefaultHandling(message, wParam, lParam);

@@ -7,9 +7,9 @@
 
 #include "platform/FileDialog.h"
 #include "platform/Failure.h"
+#include "platform/Form.h"
 #include "platform/Handles.h"
 #include "platform/PictureWorker.h"
-#include "platform/Window.h"
 #include "settings/PictureSlot.h"
 #include "settings/SettingsStore.h"
 #include "setup/FrameControl.h"
@@ -25,23 +25,21 @@
 
 namespace velmorant {
 
-class frmSetup final : public Window, private SlotButtonHost {
+class frmSetup final : public Form, private SlotButtonHost {
 public:
     // `decode` stands in for the picture loader of the preview (tests hold a decode with it).
     explicit frmSetup(SettingsStore& store, PictureDecoder decode = {});
-    // The process-wide default instance, on the per-user registry store.
-    static frmSetup& Instance();
 
     // Loads the window if needed (Form_Load runs inside, before it is visible) and shows it with
     // the focus on slot button 1. dpi 0: the display's density; tests pass one to build the
     // layout at another density.
     [[nodiscard]] Status Show(int dpi = 0);
     [[nodiscard]] Status Load(int dpi = 0);
-    void Unload();
 
     // The window handle of a control of the layout table by its name ("Command7", "Slider1",
     // "Frame2", "Label3" ...); null for an unknown name or while the window is not loaded.
     HWND Control(std::wstring_view name) const;
+    HWND Control(SetupControlId id) const;
     static int ControlId(std::wstring_view name);
     // The preview and the tile carrier.
     ImageControl& Image1() { return image1_; }
@@ -73,7 +71,8 @@ public:
     static constexpr std::int32_t kSliderInitial = 500;
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PaintForm(HDC dc) const override { Form_Paint(dc); }
     void OnDestroyed() override;
 
 private:

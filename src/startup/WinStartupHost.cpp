@@ -1,22 +1,41 @@
 #include "startup/WinStartupHost.h"
 
+#include "platform/ProgramCursor.h"
 #include "saver/frmScreenSaver.h"
 #include "setup/frmSetup.h"
 #include "startup/CommandLine.h"
-#include "startup/ProgramCursor.h"
 
 #include <windows.h>
 
 namespace velmorant {
 
-void WinStartupHost::EndProcessAtOnce() { ExitProcess(0); }
+WinStartupHost::WinStartupHost() = default;
+WinStartupHost::~WinStartupHost() = default;
 
-std::wstring WinStartupHost::ArgumentText() { return velmorant::ArgumentText(GetCommandLineW()); }
+void WinStartupHost::EndProcessAtOnce() {
+    ExitProcess(0);
+}
 
-void WinStartupHost::HideMouseCursor() { velmorant::HideMouseCursor(); }
+std::wstring WinStartupHost::ArgumentText() {
+    return velmorant::ArgumentText(GetCommandLineW());
+}
 
-void WinStartupHost::ShowScreenSaver() { RaiseOnFailure(frmScreenSaver::Instance().Show()); }
+void WinStartupHost::HideMouseCursor() {
+    HideProgramCursor();
+}
 
-void WinStartupHost::ShowSetup() { RaiseOnFailure(frmSetup::Instance().Show()); }
+void WinStartupHost::ShowScreenSaver() {
+    if (!screenSaver_) {
+        screenSaver_ = std::make_unique<frmScreenSaver>(store_);
+    }
+    RaiseOnFailure(screenSaver_->Show());
+}
+
+void WinStartupHost::ShowSetup() {
+    if (!setup_) {
+        setup_ = std::make_unique<frmSetup>(store_);
+    }
+    RaiseOnFailure(setup_->Show());
+}
 
 } // namespace velmorant

@@ -1,5 +1,5 @@
 #include "platform/Failure.h"
-#include "startup/MouseCursor.h"
+#include "platform/MouseCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,14 @@ TEST_P(CursorExamples, HideAndRestore) {
     FakeDisplayCounter display{c.before};
     MouseCursor cursor(display.Function());
 
-    cursor.HideMouseCursor();
+    cursor.Hide();
     EXPECT_EQ(display.calls, c.hideCalls);
     EXPECT_EQ(cursor.iCursorCount(), c.remembered);
     EXPECT_EQ(display.counter, c.whileRunning);
     EXPECT_LT(display.counter, 0) << "the cursor is hidden while the saver runs";
 
     display.calls = 0;
-    cursor.RestoreMouseCursor();
+    cursor.Restore();
     EXPECT_EQ(display.calls, c.restoreCalls);
     EXPECT_EQ(display.counter, c.after);
 }
@@ -58,7 +58,7 @@ TEST(MouseCursor, RestoreWithoutHideShowsTheCursorUntilTheCounterIsAtLeastZero) 
     for (int before : {-3, -1}) {
         FakeDisplayCounter display{before};
         MouseCursor cursor(display.Function());
-        cursor.RestoreMouseCursor();
+        cursor.Restore();
         EXPECT_EQ(display.counter, 0);
         EXPECT_EQ(display.calls, -before);
     }
@@ -67,7 +67,7 @@ TEST(MouseCursor, RestoreWithoutHideShowsTheCursorUntilTheCounterIsAtLeastZero) 
 TEST(MouseCursor, RestoreAtOrAboveTheRememberedValueMakesExactlyOneCall) {
     FakeDisplayCounter display{3};
     MouseCursor cursor(display.Function());
-    cursor.RestoreMouseCursor();
+    cursor.Restore();
     EXPECT_EQ(display.calls, 1);
     EXPECT_EQ(display.counter, 4);
 }
@@ -78,7 +78,7 @@ TEST(MouseCursor, CounterOutsideSixteenBitsIsAnOverflowAndLeavesTheMemoryUnwritt
     FakeDisplayCounter high{40000};
     MouseCursor cursor(high.Function());
     try {
-        cursor.HideMouseCursor();
+        cursor.Hide();
         FAIL() << "no overflow raised";
     } catch (const UnhandledError& e) {
         EXPECT_TRUE(e.failure().Is(ErrorNumber::Overflow));
@@ -90,14 +90,14 @@ TEST(MouseCursor, CounterOutsideSixteenBitsIsAnOverflowAndLeavesTheMemoryUnwritt
 TEST(MouseCursor, FirstCounterOf32767HasNoSuccessorAndOverflows) {
     FakeDisplayCounter display{32768}; // the first lowering returns 32767
     MouseCursor cursor(display.Function());
-    EXPECT_THROW(cursor.HideMouseCursor(), UnhandledError);
+    EXPECT_THROW(cursor.Hide(), UnhandledError);
     EXPECT_EQ(cursor.iCursorCount(), 0);
 }
 
 TEST(MouseCursor, LowCounterOverflowsOnRestore) {
     FakeDisplayCounter display{-40000};
     MouseCursor cursor(display.Function());
-    EXPECT_THROW(cursor.RestoreMouseCursor(), UnhandledError);
+    EXPECT_THROW(cursor.Restore(), UnhandledError);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_P(SlideshowWalkTable, ShowsTheFilledSlotsInOrderOnePerTick) {
     SlideshowState state;
     for (std::size_t i = 0; i < c.ticks.size(); ++i) {
         host.putUp.clear();
-        Timer1_Timer(state, host);
+        WalkToNextPicture(state, host);
         ASSERT_LE(host.putUp.size(), 1u) << "at most one picture per tick";
         TickResult got{host.putUp.empty() ? 0 : host.putUp.front().first, state.iCounter1};
         EXPECT_EQ(got, c.ticks[i]) << "tick " << i + 1;
@@ -99,7 +99,7 @@ TEST(SlideshowWalk, AllEmptyReadsEveryKeyOncePerTickAndEndsAtZero) {
     SlideshowState state;
     for (int tick = 0; tick < 3; ++tick) {
         host.reads.clear();
-        Timer1_Timer(state, host);
+        WalkToNextPicture(state, host);
         std::vector<int> expected;
         for (int n = 1; n <= kSlotCount; ++n) {
             expected.push_back(n);
@@ -114,13 +114,13 @@ TEST(SlideshowWalk, ReadsOnlyTheSlotsItVisits) {
     FakeHost host;
     host.paths = {{3, PathOf(3)}, {20, PathOf(20)}};
     SlideshowState state;
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(host.reads, (std::vector<int>{1, 2, 3}));
     host.reads.clear();
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(host.reads, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
     host.reads.clear();
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(host.reads, (std::vector<int>{1, 2, 3}));
 }
 
@@ -140,7 +140,7 @@ TEST(SlideshowWalk, CounterBetweenTicksIsAlwaysZeroToNineteen) {
         for (int tick = 0; tick < 45; ++tick) {
             host.putUp.clear();
             host.reads.clear();
-            Timer1_Timer(state, host);
+            WalkToNextPicture(state, host);
             ASSERT_GE(state.iCounter1, 0) << "mask " << mask;
             ASSERT_LE(state.iCounter1, 19) << "mask " << mask;
             ASSERT_LE(host.putUp.size(), 1u);
@@ -162,19 +162,19 @@ TEST(SlideshowWalk, SlotChangedBetweenTicksIsReadAtItsNextVisit) {
     FakeHost host;
     host.paths = {{1, PathOf(1)}, {2, PathOf(2)}};
     SlideshowState state;
-    Timer1_Timer(state, host); // 1
+    WalkToNextPicture(state, host); // 1
     host.paths[2] = L"D:\\other\\changed.bmp";
     host.paths[5] = PathOf(5); // a slot filled ahead of the walk
     host.paths.erase(1);       // and one emptied behind it
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     ASSERT_EQ(host.putUp.back(), std::make_pair(2, std::wstring(L"D:\\other\\changed.bmp")));
     EXPECT_EQ(state.sSlotPath[2], L"D:\\other\\changed.bmp");
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(host.putUp.back(), std::make_pair(5, PathOf(5)));
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(state.iCounter1, 0) << "5 was the last filled slot: the tick passes 6..20";
     // Slot 1 was emptied behind the walk: its next visit reads that and passes on to slot 2.
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(host.putUp.back().first, 2);
     EXPECT_EQ(state.sSlotPath[1], L"");
 }
@@ -185,7 +185,7 @@ TEST(SlideshowWalk, EveryVisitReadsAgainEvenWhenNothingChanged) {
     SlideshowState state;
     for (int tick = 0; tick < 3; ++tick) {
         host.reads.clear();
-        Timer1_Timer(state, host);
+        WalkToNextPicture(state, host);
         EXPECT_EQ(host.reads.size(), 20u);
     }
     EXPECT_EQ(host.putUp.size(), 3u) << "the same picture is put up again at every visit";
@@ -195,11 +195,11 @@ TEST(SlideshowWalk, FailedReadKeepsThePathOfThePreviousVisit) {
     FakeHost host;
     host.paths = {{2, PathOf(2)}};
     SlideshowState state;
-    Timer1_Timer(state, host); // shows 2
-    Timer1_Timer(state, host); // nothing new, wraps
+    WalkToNextPicture(state, host); // shows 2
+    WalkToNextPicture(state, host); // nothing new, wraps
     host.paths[2] = L"C:\\new\\two.jpg";
     host.failingReads = {2};
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(state.sSlotPath[2], PathOf(2));
     EXPECT_EQ(host.putUp.back(), std::make_pair(2, PathOf(2))) << "the step goes on with the kept path";
     EXPECT_EQ(state.iCounter1, 2);
@@ -210,7 +210,7 @@ TEST(SlideshowWalk, FailedReadOfANeverReadSlotCountsAsEmpty) {
     host.paths = {{1, PathOf(1)}, {4, PathOf(4)}};
     host.failingReads = {1};
     SlideshowState state;
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(host.putUp.back().first, 4) << "slot 1 keeps its empty text and is passed";
     EXPECT_EQ(state.sSlotPath[1], L"");
 }
@@ -220,7 +220,7 @@ TEST(SlideshowWalk, StartsAfterTheSlotTheLastTickEndedAt) {
     host.paths = {{2, PathOf(2)}, {7, PathOf(7)}, {12, PathOf(12)}};
     SlideshowState state;
     state.iCounter1 = 7;
-    Timer1_Timer(state, host);
+    WalkToNextPicture(state, host);
     EXPECT_EQ(host.reads, (std::vector<int>{8, 9, 10, 11, 12}));
     EXPECT_EQ(state.iCounter1, 12);
 }

@@ -142,7 +142,7 @@ TEST_P(SlotButtonCases, Button7) {
     }
     const auto storeBefore = setup.store;
 
-    Command_Click(Slot(7), setup);
+    ChooseSlotPicture(Slot(7), setup);
 
     ASSERT_EQ(setup.dialog.shows, 1);
     EXPECT_EQ(setup.dialog.shownFileName, c.expectedPreset);
@@ -222,7 +222,7 @@ TEST(SlotButton, StepsRunInOrderAndTheStoreIsWrittenOnceAfterTheDialog) {
     FakeSetup setup;
     setup.chosen[3] = kOld;
     setup.dialog.script = Confirm(kNew);
-    Command_Click(Slot(3), setup);
+    ChooseSlotPicture(Slot(3), setup);
     const std::vector<std::wstring> expected{L"read PictureThree or C:\\Pictures\\old.jpg", L"show",
                                              L"preview C:\\Pictures\\new.bmp", L"bold 3 on",
                                              L"save PictureThree=C:\\Pictures\\new.bmp"};
@@ -232,7 +232,7 @@ TEST(SlotButton, StepsRunInOrderAndTheStoreIsWrittenOnceAfterTheDialog) {
 TEST(SlotButton, CancelEndsTheHandlerRightAfterTheDialog) {
     FakeSetup setup;
     setup.dialog.script = Cancel();
-    Command_Click(Slot(20), setup);
+    ChooseSlotPicture(Slot(20), setup);
     const std::vector<std::wstring> expected{L"read PictureTwenty or ", L"show"};
     EXPECT_EQ(setup.log, expected);
 }
@@ -243,7 +243,7 @@ TEST(SlotButton, AFailedReadKeepsTheStoredTextAndPresetsTheDialogWithIt) {
     setup.stored[2] = kOld;
     setup.readFails = true;
     setup.dialog.script = Cancel();
-    Command_Click(Slot(2), setup);
+    ChooseSlotPicture(Slot(2), setup);
     EXPECT_EQ(setup.stored[2], kOld);
     EXPECT_EQ(setup.dialog.shownFileName, kOld);
 }
@@ -252,7 +252,7 @@ TEST(SlotButton, AFailingCaptionIsSkippedAndThePathStillSaved) {
     FakeSetup setup;
     setup.boldFails = true;
     setup.dialog.script = Confirm(kNew);
-    Command_Click(Slot(11), setup);
+    ChooseSlotPicture(Slot(11), setup);
     EXPECT_EQ(setup.store[L"PictureEleven"], kNew);
     EXPECT_EQ(setup.preview, kNew);
 }
@@ -260,9 +260,9 @@ TEST(SlotButton, AFailingCaptionIsSkippedAndThePathStillSaved) {
 TEST(SlotButton, TheSameButtonTwiceStoresTheSecondPath) {
     FakeSetup setup;
     setup.dialog.script = Confirm(kOld);
-    Command_Click(Slot(5), setup);
+    ChooseSlotPicture(Slot(5), setup);
     setup.dialog.script = Confirm(kNew);
-    Command_Click(Slot(5), setup);
+    ChooseSlotPicture(Slot(5), setup);
     EXPECT_EQ(setup.dialog.shownFileName, kOld); // the second opening proposes the first choice
     EXPECT_EQ(setup.store[L"PictureFive"], kNew);
 }
@@ -270,12 +270,12 @@ TEST(SlotButton, TheSameButtonTwiceStoresTheSecondPath) {
 TEST(SlotButton, SlotThreeThenNineLeavesNineInThePreviewAndCancellingThreeKeepsIt) {
     FakeSetup setup;
     setup.dialog.script = Confirm(kOld);
-    Command_Click(Slot(3), setup);
+    ChooseSlotPicture(Slot(3), setup);
     setup.dialog.script = Confirm(kNew);
-    Command_Click(Slot(9), setup);
+    ChooseSlotPicture(Slot(9), setup);
     EXPECT_EQ(setup.preview, kNew);
     setup.dialog.script = Cancel();
-    Command_Click(Slot(3), setup);
+    ChooseSlotPicture(Slot(3), setup);
     EXPECT_EQ(setup.preview, kNew);
     EXPECT_EQ(setup.dialog.shownFileName, kOld);
 }
@@ -295,7 +295,7 @@ FakeSetup FilledSetup() {
 
 TEST(Clear, WritesTwentyEmptyValuesInSlotOrderAndMakesEveryCaptionNormal) {
     FakeSetup setup = FilledSetup();
-    cmdClear_Click(setup);
+    ClearAllSlots(setup);
     std::vector<std::wstring> expected;
     for (const PictureSlot& slot : kPictureSlots) {
         expected.push_back(L"save " + std::wstring(slot.key) + L"=");
@@ -318,7 +318,7 @@ TEST(Clear, AFailingWriteIsUnhandledAndTheEarlierSlotsStayCleared) {
     FakeSetup setup = FilledSetup();
     setup.saveFailsAtSlot = 5;
     try {
-        cmdClear_Click(setup);
+        ClearAllSlots(setup);
         FAIL() << "Clear went on past the failing write";
     } catch (const UnhandledError& e) {
         EXPECT_TRUE(e.failure().Is(ErrorNumber::SettingsFailure));

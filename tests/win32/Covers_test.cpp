@@ -3,12 +3,12 @@
 // real key, mouse and display-change messages, some of them through the real pointer.
 
 #include "Win32TestSupport.h"
+#include "platform/ProgramCursor.h"
 #include "saver/CoverLayout.h"
 #include "saver/CoverWindow.h"
 #include "saver/SystemMonitors.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/RegistrySettingsStore.h"
-#include "startup/ProgramCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +270,7 @@ class KeyOverACover : public Covers, public ::testing::WithParamInterface<KeyCas
 
 TEST_P(KeyOverACover, EndsTheSaverAndRestoresTheCursor) {
     AddRight(800, 600);
-    HideMouseCursor();
+    HideProgramCursor();
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
     ASSERT_EQ(covers.size(), 1u);
@@ -298,7 +298,7 @@ class MouseOverACover : public Covers, public ::testing::WithParamInterface<Mous
 
 TEST_P(MouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEvent) {
     layout.push_back(MonitorArea{GetParam().other, false});
-    HideMouseCursor();
+    HideProgramCursor();
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
     ASSERT_EQ(covers.size(), 1u);
@@ -379,7 +379,7 @@ protected:
 };
 
 TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
-    HideMouseCursor();
+    HideProgramCursor();
     ShowOnTheLeftHalf();
     HWND cover = TheCover();
     ASSERT_NE(cover, nullptr);

@@ -179,8 +179,8 @@ TEST_P(FuzzedFiles, AreEachAPictureOrAFailedLoad) {
             if (result) {
                 ++pictures;
                 ASSERT_FALSE(result->IsEmpty()) << "mutation " << i;
-                ASSERT_GT(result->Width(), 0) << "mutation " << i;
-                ASSERT_GT(result->Height(), 0) << "mutation " << i;
+                ASSERT_GT(result->NaturalWidth(), 0) << "mutation " << i;
+                ASSERT_GT(result->NaturalHeight(), 0) << "mutation " << i;
             } else {
                 ASSERT_NE(result.error().number, 0) << "mutation " << i;
             }

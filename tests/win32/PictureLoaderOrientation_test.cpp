@@ -81,8 +81,8 @@ TEST_P(TurnsByItsTag, WholeCutAndScaled) {
 
     auto whole = LoadPicture(path);
     ASSERT_TRUE(whole.has_value()) << whole.error().number;
-    EXPECT_EQ(whole->Width(), w);
-    EXPECT_EQ(whole->Height(), h);
+    EXPECT_EQ(whole->NaturalWidth(), w);
+    EXPECT_EQ(whole->NaturalHeight(), h);
     ExpectQuadrants(DrawPicture(*whole, w, h, kMagenta), tag, "whole");
 
     // What the saver asks: the part that shows, given the upright size.
@@ -97,10 +97,10 @@ TEST_P(TurnsByItsTag, WholeCutAndScaled) {
     ASSERT_TRUE(part.has_value());
     EXPECT_EQ(askedW, w);
     EXPECT_EQ(askedH, h);
-    EXPECT_EQ(part->Width(), w);
-    EXPECT_EQ(part->Height(), h);
-    EXPECT_EQ(part->PixelsWide(), w - w / 4);
-    EXPECT_EQ(part->PixelsHigh(), h - h / 4);
+    EXPECT_EQ(part->NaturalWidth(), w);
+    EXPECT_EQ(part->NaturalHeight(), h);
+    EXPECT_EQ(part->BitmapWidth(), w - w / 4);
+    EXPECT_EQ(part->BitmapHeight(), h - h / 4);
     const Pixels drawn = DrawPicture(*part, w, h, kMagenta);
     EXPECT_EQ(drawn.at(1, 1), kMagenta) << "the part cut away is not drawn";
     ExpectQuadrants(drawn, tag, "cut");
@@ -110,10 +110,10 @@ TEST_P(TurnsByItsTag, WholeCutAndScaled) {
     scaled.scaledTo = SIZE{40, 40};
     auto preview = LoadPicture(path, scaled);
     ASSERT_TRUE(preview.has_value());
-    EXPECT_EQ(preview->Width(), w);
-    EXPECT_EQ(preview->Height(), h);
-    EXPECT_EQ(preview->PixelsWide(), 40);
-    EXPECT_EQ(preview->PixelsHigh(), 40);
+    EXPECT_EQ(preview->NaturalWidth(), w);
+    EXPECT_EQ(preview->NaturalHeight(), h);
+    EXPECT_EQ(preview->BitmapWidth(), 40);
+    EXPECT_EQ(preview->BitmapHeight(), 40);
     ExpectQuadrants(DrawPicture(*preview, 40, 40, kMagenta), tag, "scaled");
 }
 
@@ -142,7 +142,7 @@ TEST(PictureLoaderOrientation, TheTagOfAnotherFormatIsNotRead) {
     WriteBytes(path, EncodeWithWic(GUID_ContainerFormatPng, kStoredWidth, kStoredHeight, Quadrants));
     auto picture = LoadPicture(path);
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Width(), kStoredWidth);
+    EXPECT_EQ(picture->NaturalWidth(), kStoredWidth);
     ExpectQuadrants(DrawPicture(*picture, kStoredWidth, kStoredHeight, kMagenta), kTags[1], "png");
 }
 

@@ -87,14 +87,14 @@ TEST_F(Shares, LoadInEveryFormAPathTakes) {
     for (const std::wstring& path : paths) {
         auto picture = LoadPicture(path);
         ASSERT_TRUE(picture.has_value()) << std::string(path.begin(), path.end()) << ": " << picture.error().number;
-        EXPECT_EQ(picture->Width(), 48);
-        EXPECT_EQ(picture->Height(), 36);
+        EXPECT_EQ(picture->NaturalWidth(), 48);
+        EXPECT_EQ(picture->NaturalHeight(), 36);
         const Pixels p = DrawPicture(*picture, 48, 36, 0xFF00FF);
         EXPECT_NEAR(static_cast<int>(p.at(24, 18) & 0xFF), 0xC0, 12);
     }
     auto png = LoadPicture(Unc(L"sub\\icon.png"));
     ASSERT_TRUE(png.has_value());
-    EXPECT_EQ(png->Width(), 20);
+    EXPECT_EQ(png->NaturalWidth(), 20);
 }
 
 TEST_F(Shares, LoadFromAPathLongerThanMaxPath) {
@@ -108,7 +108,7 @@ TEST_F(Shares, LoadFromAPathLongerThanMaxPath) {
     WriteBytes(folder / L"deep.bmp", EncodeWithWic(GUID_ContainerFormatBmp, 7, 5, Solid(0x123456)));
     auto picture = LoadPicture(Unc(rest + L"deep.bmp"));
     ASSERT_TRUE(picture.has_value()) << picture.error().number;
-    EXPECT_EQ(picture->Width(), 7);
+    EXPECT_EQ(picture->NaturalWidth(), 7);
 }
 
 TEST_F(Shares, WhatIsNoFileOnAShareFailsPromptly) {

@@ -23,7 +23,7 @@ constexpr std::uint32_t kMagenta = 0xFF00FF;
 
 // The picture drawn at its natural size onto magenta, read back.
 Pixels Render(const Picture& picture) {
-    return DrawPicture(picture, picture.Width(), picture.Height(), kMagenta);
+    return DrawPicture(picture, picture.NaturalWidth(), picture.NaturalHeight(), kMagenta);
 }
 
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
@@ -64,8 +64,8 @@ TEST_P(LoadsFormat, AtItsNaturalSizeWithItsPixels) {
     options.dpi = c.dpi;
     auto picture = LoadPicture(file.wstring(), options);
     ASSERT_TRUE(picture.has_value()) << picture.error().number;
-    EXPECT_EQ(picture->Width(), c.width);
-    EXPECT_EQ(picture->Height(), c.height);
+    EXPECT_EQ(picture->NaturalWidth(), c.width);
+    EXPECT_EQ(picture->NaturalHeight(), c.height);
     const Pixels p = Render(*picture);
     ASSERT_EQ(p.width, c.width);
     int wrong = 0;
@@ -142,8 +142,8 @@ TEST(PictureLoader, PlainCmykJpegLoads) {
     WriteBytes(dir / L"plain-cmyk.jpg", CmykJpeg(3, 0, 255, 255, 0, false));
     auto picture = LoadPicture((dir / L"plain-cmyk.jpg").wstring());
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Width(), 24);
-    EXPECT_EQ(picture->Height(), 8);
+    EXPECT_EQ(picture->NaturalWidth(), 24);
+    EXPECT_EQ(picture->NaturalHeight(), 8);
 }
 
 TEST(PictureLoader, TransparentPartsShowBlack) {
@@ -186,8 +186,8 @@ TEST(PictureLoader, LoadsFromAPathLongerThanMaxPath) {
     WriteBytes(file, EncodeWithWic(GUID_ContainerFormatBmp, 12, 7, Solid(0x112233)));
     auto picture = LoadPicture(file.wstring());
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Width(), 12);
-    EXPECT_EQ(picture->Height(), 7);
+    EXPECT_EQ(picture->NaturalWidth(), 12);
+    EXPECT_EQ(picture->NaturalHeight(), 7);
     // The extended form, and forward slashes, name the same file.
     EXPECT_TRUE(LoadPicture(L"\\\\?\\" + file.wstring()).has_value());
     std::wstring slashed = file.wstring();
@@ -215,8 +215,8 @@ TEST(PictureLoader, LoadsFromAPathInNonLatinScripts) {
     WriteBytes(file, EncodeWithWic(GUID_ContainerFormatJpeg, 33, 17, Solid(0xE0E0E0)));
     auto picture = LoadPicture(file.wstring());
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Width(), 33);
-    EXPECT_EQ(picture->Height(), 17);
+    EXPECT_EQ(picture->NaturalWidth(), 33);
+    EXPECT_EQ(picture->NaturalHeight(), 17);
 }
 
 TEST(PictureLoader, RelativePathsAreTakenFromTheCurrentFolder) {
@@ -228,7 +228,7 @@ TEST(PictureLoader, RelativePathsAreTakenFromTheCurrentFolder) {
     auto picture = LoadPicture(L"here.gif");
     SetCurrentDirectoryW(previous);
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Width(), 5);
+    EXPECT_EQ(picture->NaturalWidth(), 5);
 }
 
 // ---- what the saver and the preview ask of the loader ------------------------------------------
@@ -251,8 +251,8 @@ TEST(PictureLoader, KeepsOnlyThePartThatShows) {
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(askedW, 300);
     EXPECT_EQ(askedH, 200);
-    EXPECT_EQ(picture->Width(), 300) << "the natural size stays the file's";
-    EXPECT_EQ(picture->Height(), 200);
+    EXPECT_EQ(picture->NaturalWidth(), 300) << "the natural size stays the file's";
+    EXPECT_EQ(picture->NaturalHeight(), 200);
     EXPECT_EQ(picture->Part().left, 100);
     EXPECT_EQ(picture->Part().bottom, 150);
     BITMAP bm{};
@@ -275,8 +275,8 @@ TEST(PictureLoader, ScalesToThePreviewSize) {
     options.scaledTo = SIZE{80, 60};
     auto picture = LoadPicture((dir / L"big.jpg").wstring(), options);
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Width(), 640);
-    EXPECT_EQ(picture->Height(), 480);
+    EXPECT_EQ(picture->NaturalWidth(), 640);
+    EXPECT_EQ(picture->NaturalHeight(), 480);
     BITMAP bm{};
     ASSERT_TRUE(GetObjectW(picture->Bitmap(), sizeof(bm), &bm));
     EXPECT_EQ(bm.bmWidth, 80);
@@ -331,8 +331,8 @@ TEST_P(RefusesBadInput, WithAFailedLoadOrAPictureAndNoHandleLeft) {
             EXPECT_FALSE(result.has_value()) << "attempt " << i;
         }
         if (result) {
-            EXPECT_GT(result->Width(), 0);
-            EXPECT_GT(result->Height(), 0);
+            EXPECT_GT(result->NaturalWidth(), 0);
+            EXPECT_GT(result->NaturalHeight(), 0);
             EXPECT_FALSE(result->IsEmpty());
         } else {
             EXPECT_NE(result.error().number, 0);
@@ -528,7 +528,7 @@ TEST(PictureLoader, GifBlocksMustBeWellFormedButTheFileMayBeCutShort) {
     ASSERT_EQ(gif.back(), 0x3B);
     auto noTrailer = LoadPicture(Write(dir, L"notrailer.gif", Truncated(gif, gif.size() - 1)));
     ASSERT_TRUE(noTrailer.has_value());
-    EXPECT_EQ(noTrailer->Width(), 16);
+    EXPECT_EQ(noTrailer->NaturalWidth(), 16);
     // Junk where a block should start, a code size the format does not have, or the file cut
     // before any image data.
     Bytes junk = gif;
@@ -560,8 +560,8 @@ TEST(PictureLoader, GifWithWiderLzwCodesDecodesToItsPixels) {
         const std::wstring path = Write(dir, L"wide.gif", GifWithCodeSize(23, 9, palette, index, codeSize));
         auto picture = LoadPicture(path);
         ASSERT_TRUE(picture.has_value()) << "code size " << codeSize << ": error " << picture.error().number;
-        ASSERT_EQ(picture->Width(), 23);
-        ASSERT_EQ(picture->Height(), 9);
+        ASSERT_EQ(picture->NaturalWidth(), 23);
+        ASSERT_EQ(picture->NaturalHeight(), 9);
         const Pixels p = Render(*picture);
         int wrong = 0;
         for (int y = 0; y < 9; ++y) {
@@ -681,8 +681,8 @@ TEST(PictureLoader, APictureNearTheSideCapStillLoads) {
     crop.keepOnly = [](int, int) { return RECT{0, 0, 64, 8}; };
     auto picture = LoadPicture(Write(dir, L"strip.jpg", GreyJpeg(65496, 8, 200)), crop);
     ASSERT_TRUE(picture.has_value()) << picture.error().number;
-    EXPECT_EQ(picture->Width(), 65496);
-    EXPECT_EQ(picture->Height(), 8);
+    EXPECT_EQ(picture->NaturalWidth(), 65496);
+    EXPECT_EQ(picture->NaturalHeight(), 8);
 }
 
 TEST(PictureLoader, RepeatedLoadsOfEveryKindLeaveNothingBehind) {

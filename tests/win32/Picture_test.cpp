@@ -23,7 +23,7 @@ TEST(Picture, ScaledPixelsDrawnAtTheirSizeCopyOneToOne) {
     options.scaledTo = SIZE{40, 20};
     auto picture = LoadPicture((dir / L"halves.bmp").wstring(), options);
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->Width(), 200) << "the natural size stays the file's";
+    EXPECT_EQ(picture->NaturalWidth(), 200) << "the natural size stays the file's";
 
     const Pixels canvas = DrawPicture(*picture, 40, 20, 0xFFFFFF);
     EXPECT_EQ(canvas.at(2, 10), 0xFF0000u);

@@ -101,7 +101,7 @@ protected:
         EXPECT_EQ(picture1.Width(), WidthOf(slot));
         EXPECT_EQ(picture1.Height(), HeightOf(slot));
         const RECT screen = Screen();
-        const PicturePosition at = CenteredPosition(HeightOf(slot), WidthOf(slot), screen.bottom, screen.right);
+        const PicturePosition at = CenteredPosition(WidthOf(slot), HeightOf(slot), screen.right, screen.bottom);
         RECT r{};
         GetWindowRect(picture1.hwnd(), &r);
         MapWindowPoints(nullptr, saver_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
@@ -205,7 +205,7 @@ TEST_F(Slideshow, OnlySlotTwentyIsPutUpAgainEveryTickFromItsFileAfresh) {
     EXPECT_EQ(saver.Picture1().Width(), 101);
     EXPECT_EQ(saver.Picture1().Height(), 51);
     const RECT screen = Screen();
-    const PicturePosition at = CenteredPosition(51, 101, screen.bottom, screen.right);
+    const PicturePosition at = CenteredPosition(101, 51, screen.right, screen.bottom);
     EXPECT_TRUE(PumpUntil(
         [&] {
             return CaptureScreen(RECT{at.left, at.top, at.left + 1, at.top + 1}).at(0, 0) == 0x123456u;
@@ -317,7 +317,7 @@ TEST_F(Slideshow, APictureLargerThanTheScreenIsCentredCutOffAndOnlyItsVisiblePar
     frmScreenSaver& saver = Start();
     Tick();
     const RECT client = Screen();
-    const PicturePosition at = CenteredPosition(h, w, client.bottom, client.right);
+    const PicturePosition at = CenteredPosition(w, h, client.right, client.bottom);
     EXPECT_LT(at.left, 0);
     RECT r{};
     GetWindowRect(saver.Picture1().hwnd(), &r);

@@ -154,8 +154,8 @@ TEST_F(SlotSelection, Button7OnAnEmptyStoreChoosesABitmapShowsItMarksItAndStores
     RECT client{};
     GetClientRect(form_.Image1().hwnd(), &client);
     EXPECT_EQ(client.right, MulDiv(2052, 120, 1440) - 2);
-    EXPECT_EQ(form_.Image1().CurrentPicture().Width(), client.right);
-    EXPECT_EQ(form_.Image1().CurrentPicture().Height(), client.bottom);
+    EXPECT_EQ(form_.Image1().CurrentPicture().NaturalWidth(), client.right);
+    EXPECT_EQ(form_.Image1().CurrentPicture().NaturalHeight(), client.bottom);
     HWND image = form_.Image1().hwnd();
     RECT outer{};
     GetWindowRect(image, &outer);

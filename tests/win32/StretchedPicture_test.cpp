@@ -35,8 +35,8 @@ TEST_P(StretchedPictureCases, FillsTheWholeSizeWithTheWholePicture) {
     const SIZE size{135, 135};
     auto picture = LoadStretchedPicture(file.wstring(), size, 96);
     ASSERT_TRUE(picture) << picture.error().number;
-    EXPECT_EQ(picture->Width(), 135);
-    EXPECT_EQ(picture->Height(), 135);
+    EXPECT_EQ(picture->NaturalWidth(), 135);
+    EXPECT_EQ(picture->NaturalHeight(), 135);
     const auto px = Drawn(*picture, 135, 135);
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * 135 + x]; };
     // Every corner is the picture's, not the grey under it: the picture fills the square.

@@ -1,10 +1,10 @@
 #include "ObservedStore.h"
 #include "Win32TestSupport.h"
 #include "platform/ErrorReport.h"
+#include "platform/ProgramCursor.h"
 #include "saver/Centring.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/RegistrySettingsStore.h"
-#include "startup/ProgramCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +177,7 @@ TEST_F(SaverWindow, PreloadsSlotOneAheadHiddenAndTheFirstTickShowsItCentred) {
     RECT r{};
     GetWindowRect(saver.Picture1().hwnd(), &r);
     MapWindowPoints(nullptr, saver.hwnd(), reinterpret_cast<POINT*>(&r), 2);
-    const auto expected = CenteredPosition(201, 301, GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CXSCREEN));
+    const auto expected = CenteredPosition(301, 201, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     EXPECT_EQ(r.left, expected.left);
     EXPECT_EQ(r.top, expected.top);
     EXPECT_EQ(r.right - r.left, 301);
@@ -221,7 +221,7 @@ struct KeyCase {
 class SaverKey : public SaverWindow, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(SaverKey, EndsTheSaverAndRestoresTheCursor) {
-    HideMouseCursor();
+    HideProgramCursor();
     ShowSaver();
     EXPECT_EQ(CursorCounter(), -1);
     // Alt-combinations arrive as system keys with the context bit set.
@@ -296,7 +296,7 @@ class SaverCursorCounter : public SaverWindow, public ::testing::WithParamInterf
 // Hidden before the window exists, back to its earlier value after the saver ends.
 TEST_P(SaverCursorCounter, ReturnsToItsEarlierValue) {
     SetCursorCounter(GetParam().before);
-    HideMouseCursor();
+    HideProgramCursor();
     EXPECT_EQ(CursorCounter(), GetParam().whileRunning);
     ShowSaver();
     EXPECT_EQ(CursorCounter(), GetParam().whileRunning);
@@ -322,7 +322,7 @@ TEST_F(SaverWindow, EndingUnloadsTheFormSoTheProcessWouldEnd) {
 }
 
 TEST_F(SaverWindow, CloseFromOutsideEndsLikeAKeyPress) {
-    HideMouseCursor();
+    HideProgramCursor();
     ShowSaver();
     SendMessageW(saver.hwnd(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(saver.IsLoaded());

@@ -28,8 +28,8 @@ struct Tile {
             return;
         }
         picture = std::move(loaded).value();
-        width = picture.Width();
-        height = picture.Height();
+        width = picture.NaturalWidth();
+        height = picture.NaturalHeight();
         DIBSECTION ds{};
         GetObjectW(picture.Bitmap(), sizeof(ds), &ds);
         const auto* bits = static_cast<const std::uint32_t*>(ds.dsBm.bmBits);
@@ -225,8 +225,8 @@ TEST_F(SetupPaint, TileIsDecodedOnceWhenTheWindowIsCreated) {
     Open(120);
     const Picture& tile = form_.Image2().CurrentPicture();
     ASSERT_FALSE(tile.IsEmpty());
-    EXPECT_EQ(tile.Width(), 107);
-    EXPECT_EQ(tile.Height(), 107);
+    EXPECT_EQ(tile.NaturalWidth(), 107);
+    EXPECT_EQ(tile.NaturalHeight(), 107);
     EXPECT_EQ(CallCounts::tileLookups, 1) << "the tile is read from the resources once";
     const int decoded = CallCounts::dibSections;
     EXPECT_GE(decoded, 1) << "the tile's pixels";

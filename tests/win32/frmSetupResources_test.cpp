@@ -98,8 +98,8 @@ TEST(SetupResources, TileIsABaselineJfifJpegWithHalvedChroma) {
 TEST(SetupResources, TileDecodesToALightMottledPastel) {
     auto tile = LoadResourcePicture(GetModuleHandleW(nullptr), IDR_TILE);
     ASSERT_TRUE(tile);
-    ASSERT_EQ(tile->Width(), 107);
-    ASSERT_EQ(tile->Height(), 107);
+    ASSERT_EQ(tile->NaturalWidth(), 107);
+    ASSERT_EQ(tile->NaturalHeight(), 107);
     DIBSECTION ds{};
     ASSERT_EQ(GetObjectW(tile->Bitmap(), sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
     const auto* px = static_cast<const std::uint32_t*>(ds.dsBm.bmBits);

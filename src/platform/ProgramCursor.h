@@ -1,13 +1,14 @@
 #pragma once
 // The process's one pair of cursor procedures, on the system's ShowCursor.
 
-#include "startup/MouseCursor.h"
+#include "platform/MouseCursor.h"
 
 namespace velmorant {
 
 MouseCursor& ProgramCursor();
-void HideMouseCursor();
-void RestoreMouseCursor();
+// The process's cursor, hidden and restored on the system's ShowCursor.
+void HideProgramCursor();
+void RestoreProgramCursor();
 
 // Puts another ShowCursor under the process's cursor procedures while the object lives, so that a
 // test can see counter values that would take tens of thousands of real calls to reach.

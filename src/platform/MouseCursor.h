@@ -17,9 +17,9 @@ public:
 
     // Lowers the counter to -1, or by exactly one if it is already below 0, and remembers the
     // value it had. A counter outside the 16-bit range raises an overflow error.
-    void HideMouseCursor();
+    void Hide();
     // Raises the counter back to the remembered value (at least one call).
-    void RestoreMouseCursor();
+    void Restore();
 
     std::int16_t iCursorCount() const { return iCursorCount_; }
 

@@ -1,4 +1,4 @@
-#include "startup/ProgramCursor.h"
+#include "platform/ProgramCursor.h"
 
 #include <windows.h>
 
@@ -19,11 +19,11 @@ MouseCursor& ProgramCursor() {
     return cursor;
 }
 
-void HideMouseCursor() {
-    ProgramCursor().HideMouseCursor();
+void HideProgramCursor() {
+    ProgramCursor().Hide();
 }
-void RestoreMouseCursor() {
-    ProgramCursor().RestoreMouseCursor();
+void RestoreProgramCursor() {
+    ProgramCursor().Restore();
 }
 
 ProgramShowCursorScope::ProgramShowCursorScope(MouseCursor::ShowCursorFunction showCursor)

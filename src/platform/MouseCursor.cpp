@@ -1,4 +1,4 @@
-#include "startup/MouseCursor.h"
+#include "platform/MouseCursor.h"
 
 #include "platform/Failure.h"
 #include "platform/Integer16.h"
@@ -13,7 +13,7 @@ std::int16_t MouseCursor::Call(bool show) {
     return *counter;
 }
 
-void MouseCursor::HideMouseCursor() {
+void MouseCursor::Hide() {
     std::int16_t c = Call(false);
     const auto before = ToInt16(static_cast<std::int64_t>(c) + 1);
     if (!before) {
@@ -25,7 +25,7 @@ void MouseCursor::HideMouseCursor() {
     }
 }
 
-void MouseCursor::RestoreMouseCursor() {
+void MouseCursor::Restore() {
     std::int16_t c = Call(true);
     while (c < iCursorCount_) {
         c = Call(true);
