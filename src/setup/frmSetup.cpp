@@ -3,7 +3,6 @@
 #include "platform/AppTitle.h"
 #include "platform/Application.h"
 #include "platform/Dpi.h"
-#include "platform/ResourcePicture.h"
 #include "platform/StretchedPicture.h"
 #include "platform/Twips.h"
 #include "resource.h"
@@ -122,13 +121,17 @@ Status frmSetup::Load(int dpi) {
     if (IsLoaded()) {
         return Ok();
     }
+    // Decoded once per load, from here on and beside everything below; the first paint takes it.
+    tileAhead_ = std::make_unique<ResourcePictureAhead>(ModuleInstance(), IDR_TILE);
     // Each size loaded on its own (a shared load may hand back the other size) and kept for the
     // life of the process, as long as the class that uses them.
     static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
     if (!RegisterWindowClass(kClassName, 0, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
                              LoadCursorW(nullptr, IDC_ARROW))) {
-        return Failure::FromWin32(GetLastError(), L"The setup window class could not be registered");
+        const DWORD error = GetLastError();
+        tileAhead_.reset();
+        return Failure::FromWin32(error, L"The setup window class could not be registered");
     }
 
     requestedDpi_ = dpi;
@@ -149,7 +152,9 @@ Status frmSetup::Load(int dpi) {
     // Controls and Form_Load come at WM_CREATE, before the window is visible.
     if (!CreateBound(kExStyle, kClassName, kAppTitle, kStyle, outer.left, outer.top, outer.right - outer.left,
                      outer.bottom - outer.top, nullptr, nullptr)) {
-        return Failure::FromWin32(GetLastError(), L"The setup window could not be created");
+        const DWORD error = GetLastError();
+        tileAhead_.reset();
+        return Failure::FromWin32(error, L"The setup window could not be created");
     }
     Application::FormLoaded(hwnd(), /*wantsDialogKeys=*/true);
     return Ok();
@@ -174,6 +179,7 @@ void frmSetup::Unload() {
 
 void frmSetup::OnDestroyed() {
     controls_.fill(nullptr);
+    tileAhead_.reset(); // a decode still running is waited for: it is short
     image1_.ClearPicture();
     image2_.ClearPicture();
     lastFocus_ = nullptr;
@@ -250,11 +256,6 @@ bool frmSetup::CreateControls() {
     // The panels are the middle layer: behind every frame and button, in front of the tiles.
     for (std::wstring_view panel : {L"Label5", L"Label4", L"Label3"}) {
         SetWindowPos(Control(panel), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-
-    // Decoded once, here; a paint only draws it.
-    if (auto tile = LoadResourcePicture(ModuleInstance(), IDR_TILE)) {
-        image2_.SetPicture(std::move(tile).value());
     }
     return true;
 }
@@ -491,6 +492,17 @@ void frmSetup::TakePreviews() {
     }
 }
 
+void frmSetup::TakeTile() {
+    // Decoded once, ahead; a paint only draws it. A tile that failed leaves the background plain.
+    if (!tileAhead_) {
+        return;
+    }
+    if (auto tile = tileAhead_->Take(); tile && *tile) {
+        image2_.SetPicture(std::move(*tile).value());
+    }
+    tileAhead_.reset();
+}
+
 Status frmSetup::SetCaptionBold(const PictureSlot& slot, bool bold) {
     return SetSlotBold(slot.number, bold);
 }
@@ -555,6 +567,7 @@ LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1; // Form_Paint covers everything
     case WM_PAINT: {
+        TakeTile();
         PaintDc paint(hwnd());
         RECT client{};
         GetClientRect(hwnd(), &client);
@@ -573,6 +586,7 @@ LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_PRINTCLIENT:
+        TakeTile();
         Form_Paint(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_COMMAND:

@@ -9,6 +9,7 @@
 #include "platform/Failure.h"
 #include "platform/Handles.h"
 #include "platform/PictureWorker.h"
+#include "platform/ResourcePictureAhead.h"
 #include "platform/Window.h"
 #include "settings/PictureSlot.h"
 #include "settings/SettingsStore.h"
@@ -105,6 +106,7 @@ private:
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
     void TakePreviews();
+    void TakeTile();
 
     SettingsStore& store_;
     int requestedDpi_ = 0;
@@ -128,6 +130,9 @@ private:
     std::unique_ptr<PictureWorker> previewWorker_;
     LoadTicket lastPreviewTicket_ = 0;
     LoadTicket previewWanted_ = 0;
+    // The tile decodes on a thread of its own from the start of a load until the first paint,
+    // alongside the creation of the window and its controls.
+    std::unique_ptr<ResourcePictureAhead> tileAhead_;
 };
 
 } // namespace velmorant
