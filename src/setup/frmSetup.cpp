@@ -197,31 +197,34 @@ bool frmSetup::CreateControls() {
         if (!parent) {
             return false;
         }
-        const RECT place{0, 0, 1, 1}; // LayOut gives every control its real place
+        // Each control made at its place and size for the window's density: nothing moves it again
+        // before the window shows.
+        const PixelRect r = ToPixels(c, dpi_);
+        const RECT place{r.left, r.top, r.left + r.width, r.top + r.height};
         const std::wstring caption(c.caption);
         auto* menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
         HWND h = nullptr;
         switch (c.kind) {
         case ControlKind::Panel:
-            h = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 1, 1,
-                                parent, menuId, ModuleInstance(), nullptr);
+            h = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left,
+                                r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             break;
         case ControlKind::Label:
             h = CreateWindowExW(0, L"STATIC", caption.c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX |
                                     (c.align == TextAlign::Right ? SS_RIGHT : SS_LEFT),
-                                0, 0, 1, 1, parent, menuId, ModuleInstance(), nullptr);
+                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             break;
         case ControlKind::PushButton:
             h = CreateWindowExW(0, L"BUTTON", caption.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, 0, 0, 1, 1,
-                                parent, menuId, ModuleInstance(), nullptr);
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, r.left, r.top,
+                                r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             break;
         case ControlKind::Slider:
             h = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM |
                                     TBS_AUTOTICKS,
-                                0, 0, 1, 1, parent, menuId, ModuleInstance(), nullptr);
+                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             if (h) {
                 SendMessageW(h, TBM_SETRANGEMIN, FALSE, kSliderMin);
                 SendMessageW(h, TBM_SETRANGEMAX, FALSE, kSliderMax);
@@ -252,6 +255,8 @@ bool frmSetup::CreateControls() {
             return false;
         }
         controls_[i] = h;
+        // Not drawn yet, so nothing to redraw.
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, false)), FALSE);
     }
     // The panels are the middle layer: behind every frame and button, in front of the tiles.
     for (std::wstring_view panel : {L"Label5", L"Label4", L"Label3"}) {
@@ -550,17 +555,22 @@ LRESULT frmSetup::OnColour(HDC dc, HWND control) {
 
 LRESULT frmSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
+        // The density first, so that the fonts and the controls are made for it once.
+        const int dpi = requestedDpi_ > 0 ? requestedDpi_ : DpiForWindow(hwnd());
+        dpi_ = dpi > 0 ? dpi : 96;
+        MakeFonts();
         if (!CreateControls()) {
             return -1;
         }
-        ApplyDpi(requestedDpi_ > 0 ? requestedDpi_ : DpiForWindow(hwnd()), nullptr);
+        PlaceWindow(nullptr);
         previewWorker_ = std::make_unique<PictureWorker>(
             hwnd(), kPreviewReady, [decode = decode_](const std::wstring& path, const PictureLoadOptions& options) {
                 return FinishStretched(decode ? decode(path, options) : LoadPicture(path, options), options);
             });
         Form_Load();
         return 0;
+    }
     case kPreviewReady:
         TakePreviews();
         return 0;
