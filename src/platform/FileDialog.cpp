@@ -1,6 +1,7 @@
 #include "platform/FileDialog.h"
 
 #include "platform/FileFilter.h"
+#include "platform/Handles.h"
 
 #include <commdlg.h>
 #include <cderr.h>
@@ -30,6 +31,33 @@ Failure CommonDialogFailure(DWORD code) {
     }
 }
 
+namespace {
+// The dialog's library is loaded at the first dialog and not at start-up: it brings the shell
+// with it, which would slow every start of the program for a dialog most starts never open.
+struct DialogLibrary {
+    UniqueModule module;
+    decltype(&GetOpenFileNameW) getOpenFileName = nullptr;
+    decltype(&CommDlgExtendedError) extendedError = nullptr;
+};
+
+// Null when the library or its functions cannot be had.
+const DialogLibrary* Library() {
+    // Kept for the life of the process.
+    static const DialogLibrary library = [] {
+        DialogLibrary l;
+        l.module.reset(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        if (l.module) {
+            l.getOpenFileName = reinterpret_cast<decltype(&GetOpenFileNameW)>(
+                reinterpret_cast<void*>(GetProcAddress(l.module.get(), "GetOpenFileNameW")));
+            l.extendedError = reinterpret_cast<decltype(&CommDlgExtendedError)>(
+                reinterpret_cast<void*>(GetProcAddress(l.module.get(), "CommDlgExtendedError")));
+        }
+        return l;
+    }();
+    return library.getOpenFileName && library.extendedError ? &library : nullptr;
+}
+} // namespace
+
 Expected<std::wstring> FileDialog::ShowOpen() {
     // The preset name and room for the longest path; a longer preset gets a buffer to match.
     const std::wstring& preset = FileName();
@@ -39,6 +67,10 @@ Expected<std::wstring> FileDialog::ShowOpen() {
     std::vector<wchar_t> buffer(std::max<std::size_t>(kFileNameBufferChars, preset.size() + 1), L'\0');
     std::copy(preset.begin(), preset.end(), buffer.begin());
 
+    const DialogLibrary* library = Library();
+    if (!library) {
+        return CommonDialogFailure(CDERR_INITIALIZATION);
+    }
     const std::wstring filter = FilterForOpenFileName(ParseFileFilter(Filter()));
 
     OPENFILENAMEW ofn{};
@@ -50,11 +82,11 @@ Expected<std::wstring> FileDialog::ShowOpen() {
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.Flags = static_cast<DWORD>(Flags()) | OFN_EXPLORER;
 
-    if (GetOpenFileNameW(&ofn)) {
+    if (library->getOpenFileName(&ofn)) {
         SetFileName(std::wstring(buffer.data()));
         return FileName();
     }
-    const DWORD code = CommDlgExtendedError();
+    const DWORD code = library->extendedError();
     if (code == 0 && !CancelError()) {
         return FileName();
     }

@@ -42,7 +42,7 @@ protected:
     // and copies the dirty part in one go, WM_PRINTCLIENT draws into the DC it brings, and there
     // is no separate erase, so nothing flickers.
     void PaintBackBuffered() { backBuffered_ = true; }
-    virtual void PaintForm(HDC) const {}
+    virtual void PaintForm(HDC) {}
 
 private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) final;

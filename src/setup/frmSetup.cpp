@@ -2,7 +2,6 @@
 
 #include "platform/AppTitle.h"
 #include "platform/Dpi.h"
-#include "platform/ResourcePicture.h"
 #include "platform/StretchedPicture.h"
 #include "platform/Twips.h"
 #include "resource.h"
@@ -118,6 +117,8 @@ Status frmSetup::Load(int dpi) {
     if (IsLoaded()) {
         return Ok();
     }
+    // Decoded once per load, from here on and beside everything below; the first paint takes it.
+    tileAhead_ = std::make_unique<ResourcePictureAhead>(ModuleInstance(), IDR_TILE);
     // Each size loaded on its own (a shared load may hand back the other size) and kept for the
     // life of the process, as long as the class that uses them.
     static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
@@ -139,9 +140,13 @@ Status frmSetup::Load(int dpi) {
                       TwipsToPixels(kSetupClientTop + kSetupClientHeight, dpi_)};
     const RECT outer = WindowRectForClient(client, kStyle, kExStyle, dpi_);
     // Controls and Form_Load come at WM_CREATE, before the window is visible.
-    return CreateForm(FormClass{kClassName, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
-                                LoadCursorW(nullptr, IDC_ARROW)},
-                      FormPlace{kExStyle, kStyle, kAppTitle, outer}, /*wantsDialogKeys=*/true, L"setup window");
+    auto created = CreateForm(FormClass{kClassName, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
+                                        LoadCursorW(nullptr, IDC_ARROW)},
+                              FormPlace{kExStyle, kStyle, kAppTitle, outer}, /*wantsDialogKeys=*/true, L"setup window");
+    if (!created) {
+        tileAhead_.reset();
+    }
+    return created;
 }
 
 Status frmSetup::Show(int dpi) {
@@ -157,6 +162,7 @@ Status frmSetup::Show(int dpi) {
 
 void frmSetup::OnDestroyed() {
     controls_.fill(nullptr);
+    tileAhead_.reset(); // a decode still running is waited for: it is short
     image1_.ClearPicture();
     image2_.ClearPicture();
     lastFocus_ = nullptr;
@@ -172,31 +178,34 @@ bool frmSetup::CreateControls() {
         if (!parent) {
             return false;
         }
-        const RECT place{0, 0, 1, 1}; // LayOut gives every control its real place
+        // Each control made at its place and size for the window's density: nothing moves it again
+        // before the window shows.
+        const PixelRect r = ToPixels(c, dpi_);
+        const RECT place{r.left, r.top, r.left + r.width, r.top + r.height};
         const std::wstring caption(c.caption);
         auto* menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
         HWND h = nullptr;
         switch (c.kind) {
         case ControlKind::Panel:
-            h = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 1, 1,
-                                parent, menuId, ModuleInstance(), nullptr);
+            h = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left,
+                                r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             break;
         case ControlKind::Label:
             h = CreateWindowExW(0, L"STATIC", caption.c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX |
                                     (c.align == TextAlign::Right ? SS_RIGHT : SS_LEFT),
-                                0, 0, 1, 1, parent, menuId, ModuleInstance(), nullptr);
+                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             break;
         case ControlKind::PushButton:
             h = CreateWindowExW(0, L"BUTTON", caption.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, 0, 0, 1, 1,
-                                parent, menuId, ModuleInstance(), nullptr);
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, r.left, r.top,
+                                r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             break;
         case ControlKind::Slider:
             h = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM |
                                     TBS_AUTOTICKS,
-                                0, 0, 1, 1, parent, menuId, ModuleInstance(), nullptr);
+                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             if (h) {
                 SendMessageW(h, TBM_SETRANGEMIN, FALSE, kSliderMin);
                 SendMessageW(h, TBM_SETRANGEMAX, FALSE, kSliderMax);
@@ -228,15 +237,12 @@ bool frmSetup::CreateControls() {
             return false;
         }
         controls_[IndexOf(c.id)] = h;
+        // Not drawn yet, so nothing to redraw.
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, false)), FALSE);
     }
     // The panels are the middle layer: behind every frame and button, in front of the tiles.
     for (SetupControlId panel : {SetupControlId::Label5, SetupControlId::Label4, SetupControlId::Label3}) {
         SetWindowPos(Control(panel), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-
-    // Decoded once, here; a paint only draws it.
-    if (auto tile = LoadResourcePicture(ModuleInstance(), IDR_TILE)) {
-        image2_.SetPicture(std::move(tile).value());
     }
     return true;
 }
@@ -471,6 +477,17 @@ void frmSetup::TakePreviews() {
     }
 }
 
+void frmSetup::TakeTile() {
+    // Decoded once, ahead; a paint only draws it. A tile that failed leaves the background plain.
+    if (!tileAhead_) {
+        return;
+    }
+    if (auto tile = tileAhead_->Take(); tile && *tile) {
+        image2_.SetPicture(std::move(*tile).value());
+    }
+    tileAhead_.reset();
+}
+
 Status frmSetup::SetCaptionBold(const PictureSlot& slot, bool bold) {
     return SetSlotBold(slot.number, bold);
 }
@@ -527,17 +544,22 @@ LRESULT frmSetup::OnColour(HDC dc, HWND control) {
 
 LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
+        // The density first, so that the fonts and the controls are made for it once.
+        const int dpi = requestedDpi_ > 0 ? requestedDpi_ : DpiForWindow(hwnd());
+        dpi_ = dpi > 0 ? dpi : 96;
+        MakeFonts();
         if (!CreateControls()) {
             return -1;
         }
-        ApplyDpi(requestedDpi_ > 0 ? requestedDpi_ : DpiForWindow(hwnd()), nullptr);
+        PlaceWindow(nullptr);
         previewWorker_ = std::make_unique<PictureWorker>(
             hwnd(), kPreviewReady, [decode = decode_](const std::wstring& path, const PictureLoadOptions& options) {
                 return FinishStretched(decode ? decode(path, options) : LoadPicture(path, options), options);
             });
         Form_Load();
         return 0;
+    }
     case kPreviewReady:
         TakePreviews();
         return 0;

@@ -10,6 +10,7 @@
 #include "platform/Form.h"
 #include "platform/Handles.h"
 #include "platform/PictureWorker.h"
+#include "platform/ResourcePictureAhead.h"
 #include "settings/PictureSlot.h"
 #include "settings/SettingsStore.h"
 #include "setup/FrameControl.h"
@@ -72,7 +73,11 @@ public:
 
 protected:
     LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void PaintForm(HDC dc) const override { Form_Paint(dc); }
+    // The first paint takes the tile decoded ahead; every paint draws the background from it.
+    void PaintForm(HDC dc) override {
+        TakeTile();
+        Form_Paint(dc);
+    }
     void OnDestroyed() override;
 
 private:
@@ -104,6 +109,7 @@ private:
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
     void TakePreviews();
+    void TakeTile();
 
     SettingsStore& store_;
     int requestedDpi_ = 0;
@@ -127,6 +133,9 @@ private:
     std::unique_ptr<PictureWorker> previewWorker_;
     LoadTicket lastPreviewTicket_ = 0;
     LoadTicket previewWanted_ = 0;
+    // The tile decodes on a thread of its own from the start of a load until the first paint,
+    // alongside the creation of the window and its controls.
+    std::unique_ptr<ResourcePictureAhead> tileAhead_;
 };
 
 } // namespace velmorant

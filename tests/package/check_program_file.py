@@ -1,6 +1,7 @@
 """Checks that velmorant.scr is one self-contained 32-bit GUI program: it imports only DLLs that
 every Windows has, so copying the one file is a complete install; and that the file a user
-downloads carries no debug information and stays small.
+downloads carries no debug information and stays small; and that the file dialog's library is
+not loaded at every start.
 
 usage: check_program_file.py OBJDUMP PROGRAM [MAX_BYTES]"""
 import os
@@ -9,11 +10,15 @@ import subprocess
 import sys
 
 ALLOWED = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "comctl32.dll", "comdlg32.dll", "ole32.dll",
+    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "comctl32.dll", "ole32.dll",
     "oleaut32.dll", "windowscodecs.dll", "shell32.dll",
     # the C runtime that mingw-w64 programs link to; part of Windows since Windows 95
     "msvcrt.dll",
 }
+
+# Loaded at their first use, never at start-up: the file dialog's library brings the shell with
+# it, which would slow every start for a dialog most starts never open.
+ON_DEMAND = {"comdlg32.dll"}
 
 objdump, program = sys.argv[1], sys.argv[2]
 max_bytes = int(sys.argv[3]) if len(sys.argv) > 3 else None
@@ -24,7 +29,10 @@ dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
 problems = []
 if not dlls:
     problems.append("no import table found")
-extra = sorted(dlls - ALLOWED)
+eager = sorted(dlls & ON_DEMAND)
+if eager:
+    problems.append("imports at start-up what it loads when first needed: " + ", ".join(eager))
+extra = sorted(dlls - ALLOWED - ON_DEMAND)
 if extra:
     problems.append("imports DLLs that not every Windows has: " + ", ".join(extra))
 if "file format pei-i386" not in headers:

@@ -243,6 +243,41 @@ TEST_F(SetupPaint, TileIsDecodedOnceWhenTheWindowIsCreated) {
     EXPECT_FALSE(IsWindowVisible(form_.Image2().hwnd()));
 }
 
+TEST_F(SetupPaint, TheFirstPaintOfAWindowNeverShownWaitsForTheTileDecodedAhead) {
+    CallCounts calls;
+    ASSERT_TRUE(calls.Watching());
+    Tile tile;
+    ASSERT_EQ(CallCounts::tileLookups, 1) << "the test's own copy of the tile";
+    // Loaded and not shown, not painted: the tile may still be decoding on its own thread.
+    ASSERT_TRUE(form_.Load(120));
+    WindowDc screen(form_.hwnd());
+    UniqueMemoryDc mem(CreateCompatibleDC(screen.get()));
+    UniqueBitmap bmp(CreateCompatibleBitmap(screen.get(), 20, 20));
+    SelectedObject sel(mem.get(), bmp.get());
+    SendMessageW(form_.hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.get()), PRF_CLIENT);
+    for (const POINT at : {POINT{0, 0}, POINT{5, 5}, POINT{19, 3}}) {
+        const COLORREF c = GetPixel(mem.get(), at.x, at.y);
+        EXPECT_EQ((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c), tile.at(at.x, at.y))
+            << at.x << "," << at.y;
+    }
+    EXPECT_EQ(CallCounts::tileLookups, 2) << "the window reads the tile once";
+}
+
+TEST_F(SetupPaint, AWindowClosedBeforeItsFirstPaintDecodesTheTileOnceForEachLoad) {
+    CallCounts calls;
+    ASSERT_TRUE(calls.Watching());
+    ASSERT_TRUE(form_.Load(120));
+    form_.Unload();
+    EXPECT_FALSE(form_.IsLoaded());
+    EXPECT_EQ(CallCounts::tileLookups, 1) << "the decode started by the load ended with it";
+    Open(120);
+    EXPECT_EQ(CallCounts::tileLookups, 2);
+    EXPECT_FALSE(form_.Image2().CurrentPicture().IsEmpty());
+    Tile tile;
+    const Pixels p = Client();
+    EXPECT_EQ(TileMismatches(p, tile, RECT{0, 0, 416, 10}), 0);
+}
+
 TEST_F(SetupPaint, EraseDrawsNothingSoTheTilesDoNotFlicker) {
     Open(120);
     WindowDc screen(form_.hwnd());

@@ -1,0 +1,68 @@
+// A built-in picture decoded ahead: on a thread of its own, read from the resources once, handed
+// over once, and never left running when the object goes.
+
+#include "platform/ResourcePictureAhead.h"
+#include "resource.h"
+#include "Win32TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace velmorant::testing {
+namespace {
+
+// Who reads the tile from the resources, while an object of this class lives.
+struct TileReads {
+    static inline std::atomic<int> count{0};
+    static inline std::atomic<DWORD> thread{0};
+    static inline decltype(&FindResourceW) findResource = nullptr;
+
+    static HRSRC WINAPI Counted(HMODULE module, LPCWSTR name, LPCWSTR type) {
+        if (IS_INTRESOURCE(name) && reinterpret_cast<ULONG_PTR>(name) == IDR_TILE) {
+            thread = GetCurrentThreadId();
+            ++count;
+        }
+        return findResource(module, name, type);
+    }
+    TileReads() {
+        count = 0;
+        thread = 0;
+        findResource = reinterpret_cast<decltype(&FindResourceW)>(patch.original());
+    }
+    ImportPatch patch{"kernel32.dll", "FindResourceW", reinterpret_cast<void*>(&Counted)};
+};
+
+TEST(ResourcePictureAhead, DecodesOnAnotherThreadAndHandsThePictureOverOnce) {
+    TileReads reads;
+    ASSERT_NE(TileReads::findResource, nullptr);
+    ResourcePictureAhead ahead(GetModuleHandleW(nullptr), IDR_TILE);
+    auto tile = ahead.Take();
+    ASSERT_TRUE(tile.has_value());
+    ASSERT_TRUE(*tile) << tile->error().description;
+    EXPECT_EQ(tile->value().NaturalWidth(), 107);
+    EXPECT_EQ(tile->value().NaturalHeight(), 107);
+    EXPECT_EQ(TileReads::count, 1);
+    EXPECT_NE(TileReads::thread, GetCurrentThreadId()) << "decoded on the caller's thread";
+    EXPECT_FALSE(ahead.Take().has_value()) << "handed over twice";
+    EXPECT_EQ(TileReads::count, 1);
+}
+
+TEST(ResourcePictureAhead, AMissingResourceIsAFailedLoad) {
+    ResourcePictureAhead ahead(GetModuleHandleW(nullptr), 31999);
+    auto picture = ahead.Take();
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_FALSE(*picture);
+    EXPECT_TRUE(picture->error().Is(ErrorNumber::FileNotFound)) << picture->error().number;
+}
+
+TEST(ResourcePictureAhead, GoingWithoutATakeWaitsForTheDecodeToEnd) {
+    TileReads reads;
+    ASSERT_NE(TileReads::findResource, nullptr);
+    { ResourcePictureAhead ahead(GetModuleHandleW(nullptr), IDR_TILE); }
+    // The thread was waited for: it has read the tile, exactly once, before the object went.
+    EXPECT_EQ(TileReads::count, 1);
+}
+
+} // namespace
+} // namespace velmorant::testing
