@@ -11,7 +11,7 @@ have_cmd() { command -v "$1" >/dev/null 2>&1; }
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 for pkg in cmake g++ googletest mingw-w64 g++-mingw-w64-i686-posix xvfb xdotool imagemagick x11-apps \
-    x11-utils wine wine32:i386 python3 fonts-liberation clang-tidy cppcheck clang xserver-xephyr libxinerama1:i386; do
+    x11-utils wine wine32:i386 python3 fonts-liberation clang-tidy clang-format cppcheck clang xserver-xephyr libxinerama1:i386; do
     have_pkg "$pkg" || need+=("$pkg")
 done
 

@@ -13,7 +13,9 @@ UnhandledErrorHandler& CurrentHandler() {
 }
 
 // The exit code tells a caller why the process ended: the error number, never 0.
-UINT ExitCodeFor(const Failure& failure) { return failure.number != 0 ? static_cast<UINT>(failure.number) : 1u; }
+UINT ExitCodeFor(const Failure& failure) {
+    return failure.number != 0 ? static_cast<UINT>(failure.number) : 1u;
+}
 } // namespace
 
 std::wstring UnhandledErrorText(const Failure& failure) {
@@ -34,8 +36,8 @@ void ReportUnhandledError(const Failure& failure) {
     // The cursor may be hidden by the saver; a report nobody can click would be no report.
     while (ShowCursor(TRUE) < 0) {
     }
-    MessageBoxW(nullptr, UnhandledErrorText(failure).c_str(), kAppTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL |
-                                                                           MB_SETFOREGROUND | MB_TOPMOST);
+    MessageBoxW(nullptr, UnhandledErrorText(failure).c_str(), kAppTitle,
+                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     ExitProcess(ExitCodeFor(failure));
 }
 

@@ -34,7 +34,9 @@ template <class T> std::optional<T> RoundInto(double value) {
 }
 } // namespace
 
-std::optional<std::int16_t> ToInt16(double value) { return RoundInto<std::int16_t>(value); }
+std::optional<std::int16_t> ToInt16(double value) {
+    return RoundInto<std::int16_t>(value);
+}
 
 std::optional<std::int16_t> ToInt16(std::int64_t value) {
     if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) {

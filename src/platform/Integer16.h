@@ -15,6 +15,8 @@ std::optional<std::int16_t> ToInt16(std::int64_t value);
 double RoundHalfEven(double value);
 
 // Truncating division by 2, as the program's integer arithmetic does it.
-constexpr std::int16_t Half(std::int16_t value) { return static_cast<std::int16_t>(value / 2); }
+constexpr std::int16_t Half(std::int16_t value) {
+    return static_cast<std::int16_t>(value / 2);
+}
 
 } // namespace velmorant

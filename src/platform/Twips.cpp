@@ -13,7 +13,11 @@ int MulDivRounded(int value, int numerator, int denominator) {
 }
 } // namespace
 
-int TwipsToPixels(int twips, int dpi) { return MulDivRounded(twips, dpi, kTwipsPerInch); }
-int PointsToPixels(int points, int dpi) { return MulDivRounded(points, dpi, 72); }
+int TwipsToPixels(int twips, int dpi) {
+    return MulDivRounded(twips, dpi, kTwipsPerInch);
+}
+int PointsToPixels(int points, int dpi) {
+    return MulDivRounded(points, dpi, 72);
+}
 
 } // namespace velmorant

@@ -6,7 +6,9 @@
 
 namespace velmorant {
 
-HINSTANCE ModuleInstance() { return GetModuleHandleW(nullptr); }
+HINSTANCE ModuleInstance() {
+    return GetModuleHandleW(nullptr);
+}
 
 Window::~Window() {
     if (hwnd_) {
@@ -18,8 +20,8 @@ Window::~Window() {
     }
 }
 
-bool Window::RegisterWindowClass(const wchar_t* className, UINT style, HBRUSH background, HICON icon,
-                                 HICON smallIcon, HCURSOR cursor) {
+bool Window::RegisterWindowClass(const wchar_t* className, UINT style, HBRUSH background, HICON icon, HICON smallIcon,
+                                 HCURSOR cursor) {
     WNDCLASSEXW existing{sizeof(existing)};
     if (GetClassInfoExW(ModuleInstance(), className, &existing)) {
         return true;
@@ -38,8 +40,8 @@ bool Window::RegisterWindowClass(const wchar_t* className, UINT style, HBRUSH ba
 
 bool Window::CreateBound(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
                          int width, int height, HWND parent, HMENU menuOrId) {
-    HWND h = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId,
-                             ModuleInstance(), this);
+    HWND h = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId, ModuleInstance(),
+                             this);
     return h != nullptr && h == hwnd_;
 }
 

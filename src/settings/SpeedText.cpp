@@ -6,8 +6,12 @@
 namespace velmorant {
 
 namespace {
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 } // namespace
 
 Expected<std::int32_t> ConvertSpeedText(std::wstring_view text) {
@@ -54,7 +58,8 @@ Expected<std::int32_t> ConvertSpeedText(std::wstring_view text) {
     if (i != end || wholeDigits + fractionDigits == 0) {
         return Failure::Of(ErrorNumber::TypeMismatch);
     }
-    const bool roundUp = firstFractionDigit > 5 || (firstFractionDigit == 5 && (restOfFractionNonZero || whole % 2 != 0));
+    const bool roundUp =
+        firstFractionDigit > 5 || (firstFractionDigit == 5 && (restOfFractionNonZero || whole % 2 != 0));
     const std::int64_t magnitude = whole + (roundUp ? 1 : 0);
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
@@ -63,6 +68,8 @@ Expected<std::int32_t> ConvertSpeedText(std::wstring_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::wstring FormatSpeedText(std::int32_t speed) { return std::to_wstring(speed); }
+std::wstring FormatSpeedText(std::int32_t speed) {
+    return std::to_wstring(speed);
+}
 
 } // namespace velmorant

@@ -3,7 +3,9 @@
 namespace velmorant {
 
 namespace {
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 } // namespace
 
 std::wstring ArgumentText(std::wstring_view commandLine) {

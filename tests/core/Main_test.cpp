@@ -66,12 +66,11 @@ INSTANTIATE_TEST_SUITE_P(ArgumentTable, MainMode,
                                            ArgumentCase{L"/c:1234", Mode::Setup},
                                            ArgumentCase{L"/c:0x00010A2B", Mode::Setup},
                                            ArgumentCase{L"/s /c", Mode::Saver}, ArgumentCase{L"/c /s", Mode::Saver},
-                                           ArgumentCase{L"x/sy", Mode::Saver},
-                                           ArgumentCase{L"/setup", Mode::Saver}, ArgumentCase{L"/S", Mode::None},
-                                           ArgumentCase{L"/C", Mode::None}, ArgumentCase{L"/C:1234", Mode::None},
-                                           ArgumentCase{L"/p 123", Mode::None}, ArgumentCase{L"/a 456", Mode::None},
-                                           ArgumentCase{L"", Mode::None}, ArgumentCase{L"/", Mode::None},
-                                           ArgumentCase{L"s", Mode::None}));
+                                           ArgumentCase{L"x/sy", Mode::Saver}, ArgumentCase{L"/setup", Mode::Saver},
+                                           ArgumentCase{L"/S", Mode::None}, ArgumentCase{L"/C", Mode::None},
+                                           ArgumentCase{L"/C:1234", Mode::None}, ArgumentCase{L"/p 123", Mode::None},
+                                           ArgumentCase{L"/a 456", Mode::None}, ArgumentCase{L"", Mode::None},
+                                           ArgumentCase{L"/", Mode::None}, ArgumentCase{L"s", Mode::None}));
 
 TEST(Main, SaverHidesCursorBeforeTheWindowAndNeverTestsSetup) {
     RecordingHost host(L"/s /c");
@@ -110,16 +109,15 @@ TEST_P(ArgumentTextOf, DropsTheProgramPath) {
     EXPECT_EQ(ArgumentText(GetParam().commandLine), GetParam().arguments);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, ArgumentTextOf,
-    ::testing::Values(CommandLineCase{L"velmorant.scr /s", L"/s"},
-                      CommandLineCase{L"\"C:\\Program Files\\velmorant.scr\" /c:1234", L"/c:1234"},
-                      CommandLineCase{L"\"C:\\Program Files\\velmorant.scr\"", L""},
-                      CommandLineCase{L"C:\\WINDOWS\\VELMOR~1.SCR   /p 1234  ", L"/p 1234"},
-                      CommandLineCase{L"\"C:\\a b\"\\x.scr /s", L"/s"},
-                      CommandLineCase{L"C:\\x\\velmorant.scr", L""},
-                      // The path itself never counts as a switch.
-                      CommandLineCase{L"C:\\s/s\\velmorant.scr", L""}, CommandLineCase{L"", L""}));
+INSTANTIATE_TEST_SUITE_P(CommandLines, ArgumentTextOf,
+                         ::testing::Values(CommandLineCase{L"velmorant.scr /s", L"/s"},
+                                           CommandLineCase{L"\"C:\\Program Files\\velmorant.scr\" /c:1234", L"/c:1234"},
+                                           CommandLineCase{L"\"C:\\Program Files\\velmorant.scr\"", L""},
+                                           CommandLineCase{L"C:\\WINDOWS\\VELMOR~1.SCR   /p 1234  ", L"/p 1234"},
+                                           CommandLineCase{L"\"C:\\a b\"\\x.scr /s", L"/s"},
+                                           CommandLineCase{L"C:\\x\\velmorant.scr", L""},
+                                           // The path itself never counts as a switch.
+                                           CommandLineCase{L"C:\\s/s\\velmorant.scr", L""}, CommandLineCase{L"", L""}));
 
 TEST(HasSwitch, IsCaseSensitiveAndFindsTheSwitchAnywhere) {
     EXPECT_TRUE(HasSwitch(L"/s", kSaverSwitch));

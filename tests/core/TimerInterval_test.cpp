@@ -5,7 +5,9 @@
 namespace velmorant {
 namespace {
 
-TEST(TimerInterval, EmptyTextMeansTheDefaultOf5000) { EXPECT_EQ(IntervalForSpeedText(L""), 5000); }
+TEST(TimerInterval, EmptyTextMeansTheDefaultOf5000) {
+    EXPECT_EQ(IntervalForSpeedText(L""), 5000);
+}
 
 TEST(TimerInterval, NumbersBecomeTheInterval) {
     EXPECT_EQ(IntervalForSpeedText(L"2500"), 2500);
