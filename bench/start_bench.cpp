@@ -9,6 +9,7 @@
 // the saver's settings hold no picture (a test prefix): with pictures the first tick's load would
 // be part of what is timed, and a user's own settings are never changed.
 
+#include "BenchClock.h"
 #include "settings/PictureSlot.h"
 #include "settings/RegistrySettingsStore.h"
 
@@ -22,21 +23,8 @@
 
 namespace {
 
-double Now() {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using velmorant::bench::Median;
+using velmorant::bench::Now;
 
 std::wstring ExeFolder() {
     std::wstring path(MAX_PATH * 4, L'\0');

@@ -21,6 +21,7 @@
 // The savers read their slots from a settings key of their own (HKCU\Software\Velmorant Bench), so
 // a user's settings are never touched.
 
+#include "BenchClock.h"
 #include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/Handles.h"
@@ -48,21 +49,8 @@ namespace {
 
 constexpr const wchar_t* kBenchBase = L"Software\\Velmorant Bench";
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using velmorant::bench::Median;
+using velmorant::bench::Now;
 
 void Pump() {
     MSG msg;

@@ -182,10 +182,12 @@ private:
     HGDIOBJ previous_;
 };
 
-// CoInitializeEx / CoUninitialize for the user-interface thread.
+// CoInitializeEx / CoUninitialize for one thread: by default a single-threaded apartment, as the
+// user-interface thread needs; worker threads ask for the multithreaded one.
 class ComApartment {
 public:
-    ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+        : ok_(SUCCEEDED(CoInitializeEx(nullptr, model))) {}
     ~ComApartment() {
         if (ok_) {
             CoUninitialize();

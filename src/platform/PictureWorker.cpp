@@ -19,22 +19,6 @@ struct Job {
     PictureLoadOptions options;
 };
 
-// The worker's own COM apartment: the loader creates its decoder factory on this thread.
-class WorkerApartment {
-public:
-    WorkerApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-    ~WorkerApartment() {
-        if (ok_) {
-            CoUninitialize();
-        }
-    }
-    WorkerApartment(const WorkerApartment&) = delete;
-    WorkerApartment& operator=(const WorkerApartment&) = delete;
-
-private:
-    bool ok_;
-};
-
 std::uint64_t Join(DWORD high, DWORD low) {
     return (static_cast<std::uint64_t>(high) << 32) | low;
 }
@@ -86,7 +70,8 @@ struct PictureWorker::Shared {
     }
 
     void Loop() {
-        WorkerApartment apartment;
+        // The worker's own COM apartment: the loader creates its decoder factory on this thread.
+        ComApartment apartment(COINIT_MULTITHREADED);
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
             wake.wait(guard, [this] { return stopping || !jobs.empty(); });

@@ -75,22 +75,6 @@ std::vector<ScreenRect> SortedRects(const std::vector<HWND>& windows) {
     return rects;
 }
 
-int CursorCounter() {
-    const int raised = ShowCursor(TRUE);
-    ShowCursor(FALSE);
-    return raised - 1;
-}
-
-void SetCursorCounter(int target) {
-    int c = CursorCounter();
-    while (c < target) {
-        c = ShowCursor(TRUE);
-    }
-    while (c > target) {
-        c = ShowCursor(FALSE);
-    }
-}
-
 class Covers : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -356,4 +356,20 @@ void ParkPointerAtOrigin() {
     PumpMessages(50);
 }
 
+int CursorCounter() {
+    const int raised = ShowCursor(TRUE);
+    ShowCursor(FALSE);
+    return raised - 1;
+}
+
+void SetCursorCounter(int target) {
+    int c = CursorCounter();
+    while (c < target) {
+        c = ShowCursor(TRUE);
+    }
+    while (c > target) {
+        c = ShowCursor(FALSE);
+    }
+}
+
 } // namespace velmorant::testing

@@ -111,4 +111,9 @@ private:
 // foreground window of the process), so that a window parking the cursor there sees no movement.
 void ParkPointerAtOrigin();
 
+// The cursor display counter as it stands, read without changing it; and moved to a value by
+// real ShowCursor calls.
+int CursorCounter();
+void SetCursorCounter(int target);
+
 } // namespace velmorant::testing

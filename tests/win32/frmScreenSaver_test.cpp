@@ -15,23 +15,6 @@ namespace {
 
 using namespace velmorant::testing;
 
-// The cursor display counter as it stands, read without changing it.
-int CursorCounter() {
-    const int raised = ShowCursor(TRUE);
-    ShowCursor(FALSE);
-    return raised - 1;
-}
-
-void SetCursorCounter(int target) {
-    int c = CursorCounter();
-    while (c < target) {
-        c = ShowCursor(TRUE);
-    }
-    while (c > target) {
-        c = ShowCursor(FALSE);
-    }
-}
-
 class SaverWindow : public ::testing::Test {
 protected:
     void SetUp() override {
