@@ -86,8 +86,10 @@ void ParkPointerAtOrigin() {
     }
 }
 
-// A JPEG of a colour gradient, written in strips so that no full-size buffer is needed.
-bool WriteTestJpeg(const std::wstring& path, UINT width, UINT height) {
+// A 24-bit picture written in strips of 64 rows, so that no full-size buffer is needed; `fill`
+// writes the rows from y0 on.
+template <class Fill>
+bool WriteTestPicture(const std::wstring& path, const GUID& container, UINT width, UINT height, Fill fill) {
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICStream> stream;
     ComPtr<IWICBitmapEncoder> encoder;
@@ -97,7 +99,7 @@ bool WriteTestJpeg(const std::wstring& path, UINT width, UINT height) {
                                 factory.put_void())) ||
         FAILED(factory->CreateStream(stream.put())) ||
         FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
-        FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, encoder.put())) ||
+        FAILED(factory->CreateEncoder(container, nullptr, encoder.put())) ||
         FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
         FAILED(encoder->CreateNewFrame(frame.put(), options.put())) || FAILED(frame->Initialize(options.get())) ||
         FAILED(frame->SetSize(width, height))) {
@@ -112,19 +114,38 @@ bool WriteTestJpeg(const std::wstring& path, UINT width, UINT height) {
     std::vector<BYTE> rows(static_cast<std::size_t>(stride) * strip);
     for (UINT y0 = 0; y0 < height; y0 += strip) {
         const UINT lines = std::min(strip, height - y0);
-        for (UINT y = 0; y < lines; ++y) {
-            BYTE* p = rows.data() + static_cast<std::size_t>(y) * stride;
-            for (UINT x = 0; x < width; ++x) {
-                p[x * 3 + 0] = static_cast<BYTE>(x * 255 / width);
-                p[x * 3 + 1] = static_cast<BYTE>((y0 + y) * 255 / height);
-                p[x * 3 + 2] = static_cast<BYTE>((x + y0 + y) & 0xFF);
-            }
-        }
+        fill(rows, stride, y0, lines);
         if (FAILED(frame->WritePixels(lines, stride, stride * lines, rows.data()))) {
             return false;
         }
     }
     return SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+// A JPEG of a colour gradient.
+bool WriteTestJpeg(const std::wstring& path, UINT width, UINT height) {
+    return WriteTestPicture(path, GUID_ContainerFormatJpeg, width, height,
+                            [&](std::vector<BYTE>& rows, UINT stride, UINT y0, UINT lines) {
+                                for (UINT y = 0; y < lines; ++y) {
+                                    BYTE* p = rows.data() + static_cast<std::size_t>(y) * stride;
+                                    for (UINT x = 0; x < width; ++x) {
+                                        p[x * 3 + 0] = static_cast<BYTE>(x * 255 / width);
+                                        p[x * 3 + 1] = static_cast<BYTE>((y0 + y) * 255 / height);
+                                        p[x * 3 + 2] = static_cast<BYTE>((x + y0 + y) & 0xFF);
+                                    }
+                                }
+                            });
+}
+
+// A PNG of noise, which does not compress: about 3 bytes a pixel on disk.
+bool WriteNoisePng(const std::wstring& path, UINT width, UINT height) {
+    std::mt19937 random(12345);
+    return WriteTestPicture(path, GUID_ContainerFormatPng, width, height,
+                            [&](std::vector<BYTE>& rows, UINT, UINT, UINT) {
+                                for (BYTE& b : rows) {
+                                    b = static_cast<BYTE>(random());
+                                }
+                            });
 }
 
 // The options the saver loads with on this screen.
@@ -140,42 +161,6 @@ PictureLoadOptions SaverOptions(HWND window) {
                     static_cast<LONG>(part.y + part.height)};
     };
     return options;
-}
-
-// A PNG of noise, which does not compress: about 3 bytes a pixel on disk.
-bool WriteNoisePng(const std::wstring& path, UINT width, UINT height) {
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapEncoder> encoder;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                factory.put_void())) ||
-        FAILED(factory->CreateStream(stream.put())) ||
-        FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
-        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) ||
-        FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(frame.put(), options.put())) || FAILED(frame->Initialize(options.get())) ||
-        FAILED(frame->SetSize(width, height))) {
-        return false;
-    }
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    if (FAILED(frame->SetPixelFormat(&format))) {
-        return false;
-    }
-    const UINT stride = (width * 3 + 3) & ~3u;
-    std::vector<BYTE> rows(static_cast<std::size_t>(stride) * 64);
-    std::mt19937 random(12345);
-    for (UINT y0 = 0; y0 < height; y0 += 64) {
-        const UINT lines = std::min(64u, height - y0);
-        for (BYTE& b : rows) {
-            b = static_cast<BYTE>(random());
-        }
-        if (FAILED(frame->WritePixels(lines, stride, stride * lines, rows.data()))) {
-            return false;
-        }
-    }
-    return SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
 // Pumps until the condition holds; false if the saver ended or the time ran out.
