@@ -2,6 +2,7 @@
 // test lays out, the covers found as real windows (class, styles, owner, rectangles, pixels), and
 // real key, mouse and display-change messages, some of them through the real pointer.
 
+#include "SaverKeyCases.h"
 #include "Win32TestSupport.h"
 #include "platform/ProgramCursor.h"
 #include "saver/CoverLayout.h"
@@ -244,12 +245,6 @@ TEST_F(Covers, DisplayChangeFitsTheSaverWindowToThePrimaryAgain) {
               (std::vector<ScreenRect>{{640, 0, 1664, 768}, {0, 480, 640, 768}}));
 }
 
-struct KeyCase {
-    UINT message;
-    WPARAM key;
-    const char* name;
-};
-
 class KeyOverACover : public Covers, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyOverACover, EndsTheSaverAndRestoresTheCursor) {
@@ -258,18 +253,14 @@ TEST_P(KeyOverACover, EndsTheSaverAndRestoresTheCursor) {
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
     ASSERT_EQ(covers.size(), 1u);
-    const LPARAM lParam = GetParam().message == WM_SYSKEYDOWN ? (1 | (1 << 29)) : 1;
+    const LPARAM lParam = KeyLParam(GetParam());
     SendMessageW(covers[0], GetParam().message, GetParam().key, lParam);
     EXPECT_FALSE(saver.IsLoaded()) << GetParam().name;
     EXPECT_FALSE(IsWindow(covers[0]));
     EXPECT_EQ(CursorCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyOverACover,
-                         ::testing::Values(KeyCase{WM_KEYDOWN, 'A', "letter"}, KeyCase{WM_KEYDOWN, VK_ESCAPE, "Esc"},
-                                           KeyCase{WM_KEYDOWN, VK_SHIFT, "lone Shift"},
-                                           KeyCase{WM_SYSKEYDOWN, VK_MENU, "lone Alt"},
-                                           KeyCase{WM_SYSKEYDOWN, VK_F4, "Alt+F4"}));
+INSTANTIATE_TEST_SUITE_P(Keys, KeyOverACover, ::testing::ValuesIn(kKeysThatEndTheSaver));
 
 struct MouseCase {
     const char* name;

@@ -1,4 +1,5 @@
 #include "ObservedStore.h"
+#include "SaverKeyCases.h"
 #include "Win32TestSupport.h"
 #include "platform/ErrorReport.h"
 #include "platform/ProgramCursor.h"
@@ -195,32 +196,19 @@ TEST_F(SaverWindow, CentringParksTheCursorInTheTopLeftCorner) {
     EXPECT_EQ(p.y, 0);
 }
 
-struct KeyCase {
-    UINT message;
-    WPARAM key;
-    const char* name;
-};
-
 class SaverKey : public SaverWindow, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(SaverKey, EndsTheSaverAndRestoresTheCursor) {
     HideProgramCursor();
     ShowSaver();
     EXPECT_EQ(CursorCounter(), -1);
-    // Alt-combinations arrive as system keys with the context bit set.
-    const LPARAM lParam = GetParam().message == WM_SYSKEYDOWN ? (1 | (1 << 29)) : 1;
+    const LPARAM lParam = KeyLParam(GetParam());
     SendMessageW(saver.hwnd(), GetParam().message, GetParam().key, lParam);
     EXPECT_FALSE(saver.IsLoaded()) << GetParam().name;
     EXPECT_EQ(CursorCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, SaverKey,
-    ::testing::Values(KeyCase{WM_KEYDOWN, 'A', "letter"}, KeyCase{WM_KEYDOWN, VK_SPACE, "space"},
-                      KeyCase{WM_KEYDOWN, VK_ESCAPE, "Esc"}, KeyCase{WM_KEYDOWN, VK_SHIFT, "lone Shift"},
-                      KeyCase{WM_KEYDOWN, VK_CONTROL, "lone Ctrl"}, KeyCase{WM_KEYDOWN, VK_LWIN, "Windows key"},
-                      KeyCase{WM_SYSKEYDOWN, VK_MENU, "lone Alt"}, KeyCase{WM_SYSKEYDOWN, VK_F10, "F10"},
-                      KeyCase{WM_SYSKEYDOWN, 'X', "Alt+X"}, KeyCase{WM_SYSKEYDOWN, VK_F4, "Alt+F4"}));
+INSTANTIATE_TEST_SUITE_P(Keys, SaverKey, ::testing::ValuesIn(kKeysThatEndTheSaver));
 
 TEST_F(SaverWindow, KeysPostedToTheQueueEndItThroughTheMessageLoop) {
     ShowSaver();
