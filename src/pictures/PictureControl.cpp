@@ -1,4 +1,4 @@
-#include "platform/PictureControl.h"
+#include "pictures/PictureControl.h"
 
 namespace velmorant {
 

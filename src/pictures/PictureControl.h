@@ -3,7 +3,7 @@
 // window beneath, so mouse movement over it reaches its parent as anywhere else. Subclasses
 // decide how the picture is drawn and what a new picture does to their size.
 
-#include "platform/Picture.h"
+#include "pictures/Picture.h"
 #include "platform/Window.h"
 
 namespace velmorant {

@@ -1,4 +1,4 @@
-#include "platform/PictureBox.h"
+#include "saver/PictureBox.h"
 
 namespace velmorant {
 

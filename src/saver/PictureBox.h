@@ -3,7 +3,7 @@
 // takes no input: it is disabled and transparent to the mouse, so keys and mouse movement reach
 // its parent exactly as anywhere else.
 
-#include "platform/PictureControl.h"
+#include "pictures/PictureControl.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "platform/FileStream.h"
+#include "pictures/decoding/FileStream.h"
 
 #include <algorithm>
 #include <atomic>

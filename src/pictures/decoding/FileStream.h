@@ -4,7 +4,7 @@
 // other. A read error (a share that went away) is a failed read, never an exception, as it would
 // be through a mapping of the file.
 
-#include "platform/ByteSource.h"
+#include "pictures/formats/ByteSource.h"
 
 #include <objidl.h>
 #include <windows.h>

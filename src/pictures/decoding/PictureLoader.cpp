@@ -1,10 +1,10 @@
-#include "platform/PictureLoader.h"
+#include "pictures/decoding/PictureLoader.h"
 
-#include "platform/FileStream.h"
+#include "pictures/decoding/FileStream.h"
 #include "platform/Handles.h"
-#include "platform/MetafileRecords.h"
-#include "platform/PictureHeader.h"
-#include "platform/PictureOrientation.h"
+#include "pictures/formats/MetafileRecords.h"
+#include "pictures/formats/PictureHeader.h"
+#include "pictures/formats/PictureOrientation.h"
 
 #include <wincodec.h>
 

@@ -11,8 +11,8 @@
 // The loader keeps no state between calls: any thread that has initialised COM may call it.
 
 #include "platform/Failure.h"
-#include "platform/Picture.h"
-#include "platform/PictureHeader.h"
+#include "pictures/Picture.h"
+#include "pictures/formats/PictureHeader.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/PictureWorker.h"
+#include "pictures/decoding/PictureWorker.h"
 
 #include <algorithm>
 #include <atomic>

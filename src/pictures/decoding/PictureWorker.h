@@ -6,10 +6,10 @@
 // whatever it finishes and posts to no window after that.
 
 #include "platform/Failure.h"
-#include "platform/FileStamp.h"
+#include "pictures/decoding/FileStamp.h"
 #include "platform/Handles.h"
-#include "platform/Picture.h"
-#include "platform/PictureLoader.h"
+#include "pictures/Picture.h"
+#include "pictures/decoding/PictureLoader.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "platform/ResourcePicture.h"
+#include "pictures/decoding/ResourcePicture.h"
 
-#include "platform/PictureLoader.h"
+#include "pictures/decoding/PictureLoader.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // started.
 
 #include "platform/Failure.h"
-#include "platform/Picture.h"
+#include "pictures/Picture.h"
 
 #include <windows.h>
 

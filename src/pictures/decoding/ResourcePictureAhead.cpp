@@ -1,6 +1,6 @@
-#include "platform/ResourcePictureAhead.h"
+#include "pictures/decoding/ResourcePictureAhead.h"
 
-#include "platform/ResourcePicture.h"
+#include "pictures/decoding/ResourcePicture.h"
 
 #include <new>
 

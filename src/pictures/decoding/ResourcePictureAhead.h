@@ -7,7 +7,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Handles.h"
-#include "platform/Picture.h"
+#include "pictures/Picture.h"
 
 #include <windows.h>
 

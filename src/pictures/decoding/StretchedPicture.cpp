@@ -1,6 +1,6 @@
-#include "platform/StretchedPicture.h"
+#include "pictures/decoding/StretchedPicture.h"
 
-#include "platform/PictureLoader.h"
+#include "pictures/decoding/PictureLoader.h"
 
 namespace velmorant {
 

@@ -4,8 +4,8 @@
 // a metafile stays a metafile and plays at whatever size it is drawn.
 
 #include "platform/Failure.h"
-#include "platform/Picture.h"
-#include "platform/PictureLoader.h"
+#include "pictures/Picture.h"
+#include "pictures/decoding/PictureLoader.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ByteSource.h"
+#include "pictures/formats/ByteSource.h"
 
 #include <algorithm>
 #include <cstring>

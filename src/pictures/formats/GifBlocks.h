@@ -4,7 +4,7 @@
 // way out of that read that is not a clean end, so only files that walk cleanly are given to it.
 // A file cut off at its end is forgiven, as every viewer does. Portable.
 
-#include "platform/ByteSource.h"
+#include "pictures/formats/ByteSource.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/IconDirectory.h"
+#include "pictures/formats/IconDirectory.h"
 
 #include <cstring>
 

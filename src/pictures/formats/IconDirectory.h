@@ -4,7 +4,7 @@
 // image's own header; a mismatch overran the heap in Wine's decoder). A PNG image carries and
 // checks its own size, which is read from its header. Portable.
 
-#include "platform/ByteSource.h"
+#include "pictures/formats/ByteSource.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/MetafileRecords.h"
+#include "pictures/formats/MetafileRecords.h"
 
 namespace velmorant {
 

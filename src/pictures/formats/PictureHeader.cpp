@@ -1,7 +1,7 @@
-#include "platform/PictureHeader.h"
+#include "pictures/formats/PictureHeader.h"
 
-#include "platform/GifBlocks.h"
-#include "platform/IconDirectory.h"
+#include "pictures/formats/GifBlocks.h"
+#include "pictures/formats/IconDirectory.h"
 
 #include <cstring>
 #include <vector>

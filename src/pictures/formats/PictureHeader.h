@@ -5,7 +5,7 @@
 // milliseconds. Only what is plainly over the caps or plainly broken is refused; a header this
 // reader cannot follow is left to the decoder. Portable.
 
-#include "platform/ByteSource.h"
+#include "pictures/formats/ByteSource.h"
 
 #include <cstdint>
 
