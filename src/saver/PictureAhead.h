@@ -12,7 +12,7 @@
 // - a result that nobody waits for any more (an old path, a replaced ahead picture) is released.
 // Portable: the host starts the decodes and file-stamp reads and puts the pictures up.
 
-#include "platform/FileStamp.h"
+#include "pictures/decoding/FileStamp.h"
 
 #include <cstdint>
 #include <optional>

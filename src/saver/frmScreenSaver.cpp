@@ -1,7 +1,7 @@
 #include "saver/frmScreenSaver.h"
 
 #include "platform/Dpi.h"
-#include "platform/PictureLoader.h"
+#include "pictures/decoding/PictureLoader.h"
 #include "platform/ProgramCursor.h"
 #include "saver/Centring.h"
 #include "saver/TimerInterval.h"

@@ -8,8 +8,8 @@
 
 #include "platform/Failure.h"
 #include "platform/Form.h"
-#include "platform/PictureBox.h"
-#include "platform/PictureWorker.h"
+#include "saver/PictureBox.h"
+#include "pictures/decoding/PictureWorker.h"
 #include "platform/Timer.h"
 #include "saver/CoverSet.h"
 #include "saver/MouseMoveRule.h"

@@ -3,7 +3,7 @@
 // stretched over its whole client area, width and height independently; empty, it shows the
 // button-face colour it stands on. It takes no focus and no input.
 
-#include "platform/PictureControl.h"
+#include "pictures/PictureControl.h"
 
 namespace velmorant {
 

@@ -2,7 +2,7 @@
 
 #include "platform/AppTitle.h"
 #include "platform/Dpi.h"
-#include "platform/StretchedPicture.h"
+#include "pictures/decoding/StretchedPicture.h"
 #include "platform/Twips.h"
 #include "resource.h"
 #include "settings/SpeedText.h"

@@ -4,7 +4,7 @@
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
 #include "platform/Handles.h"
-#include "platform/PictureWorker.h"
+#include "pictures/decoding/PictureWorker.h"
 #include "startup/WinStartupHost.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "platform/GifBlocks.h"
+#include "pictures/formats/GifBlocks.h"
 
 #include <gtest/gtest.h>
 

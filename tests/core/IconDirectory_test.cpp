@@ -1,10 +1,10 @@
-#include "platform/IconDirectory.h"
+#include "pictures/formats/IconDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-#include "core/ByteWriter.h"
+#include "core/fixtures/ByteWriter.h"
 
 namespace velmorant {
 namespace {

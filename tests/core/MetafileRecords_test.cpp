@@ -1,10 +1,10 @@
-#include "platform/MetafileRecords.h"
+#include "pictures/formats/MetafileRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-#include "core/ByteWriter.h"
+#include "core/fixtures/ByteWriter.h"
 
 namespace velmorant {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/PictureHeader.h"
+#include "pictures/formats/PictureHeader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-#include "core/ByteWriter.h"
+#include "core/fixtures/ByteWriter.h"
 
 namespace velmorant {
 namespace {

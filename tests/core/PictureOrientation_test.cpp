@@ -1,4 +1,4 @@
-#include "platform/PictureOrientation.h"
+#include "pictures/formats/PictureOrientation.h"
 
 #include <gtest/gtest.h>
 

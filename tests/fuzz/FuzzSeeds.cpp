@@ -8,7 +8,7 @@
 #include <tuple>
 #include <string>
 #include <vector>
-#include "core/ByteWriter.h"
+#include "core/fixtures/ByteWriter.h"
 
 namespace {
 

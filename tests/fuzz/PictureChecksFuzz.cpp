@@ -3,12 +3,12 @@
 // metafile record walks and the turning arithmetic. Any overrun, overflow or crash the sanitizers
 // see is a finding; so is a verdict that contradicts the caps.
 
-#include "platform/ByteSource.h"
-#include "platform/GifBlocks.h"
-#include "platform/IconDirectory.h"
-#include "platform/MetafileRecords.h"
-#include "platform/PictureHeader.h"
-#include "platform/PictureOrientation.h"
+#include "pictures/formats/ByteSource.h"
+#include "pictures/formats/GifBlocks.h"
+#include "pictures/formats/IconDirectory.h"
+#include "pictures/formats/MetafileRecords.h"
+#include "pictures/formats/PictureHeader.h"
+#include "pictures/formats/PictureOrientation.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,7 +11,7 @@ import sys
 
 clang, source_dir, work, seconds = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 src = os.path.join(source_dir, "src")
-core = [os.path.join(src, "platform", f) for f in
+core = [os.path.join(src, "pictures", "formats", f) for f in
         ("ByteSource.cpp", "PictureHeader.cpp", "GifBlocks.cpp", "IconDirectory.cpp", "PictureOrientation.cpp",
          "MetafileRecords.cpp")]
 here = os.path.join(source_dir, "tests", "fuzz")

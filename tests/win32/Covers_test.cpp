@@ -2,8 +2,8 @@
 // test lays out, the covers found as real windows (class, styles, owner, rectangles, pixels), and
 // real key, mouse and display-change messages, some of them through the real pointer.
 
-#include "SaverKeyCases.h"
-#include "Win32TestSupport.h"
+#include "win32/fixtures/SaverKeyCases.h"
+#include "win32/fixtures/Win32TestSupport.h"
 #include "platform/ProgramCursor.h"
 #include "saver/CoverLayout.h"
 #include "saver/CoverWindow.h"

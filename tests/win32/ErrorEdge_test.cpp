@@ -3,7 +3,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Window.h"
 
-#include "Win32TestSupport.h"
+#include "win32/fixtures/Win32TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and the files that entry lists, confirming a typed path, cancelling and closing, a name that
 // does not exist, and paths in other scripts and beyond MAX_PATH.
 
-#include "FileDialogDriver.h"
-#include "Win32TestSupport.h"
+#include "win32/fixtures/FileDialogDriver.h"
+#include "win32/fixtures/Win32TestSupport.h"
 
 #include "platform/FileDialog.h"
 #include "setup/SlotButton.h"

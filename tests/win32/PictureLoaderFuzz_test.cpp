@@ -2,9 +2,9 @@
 // dialog offers, damaged in many ways from a fixed seed. None may crash or hang the loader; each is
 // a picture or a failed load, and nothing is left behind.
 
-#include "PictureFixtures.h"
-#include "Win32TestSupport.h"
-#include "platform/PictureLoader.h"
+#include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "pictures/decoding/PictureLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // it had). Memory runs out for real: the test reserves the process's address space but for a few
 // small holes, so that every large allocation of the load fails wherever it is made.
 
-#include "FileDialogDriver.h"
-#include "PictureFixtures.h"
-#include "Win32TestSupport.h"
-#include "platform/PictureLoader.h"
+#include "win32/fixtures/FileDialogDriver.h"
+#include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "pictures/decoding/PictureLoader.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
 #include "settings/RegistrySettingsStore.h"

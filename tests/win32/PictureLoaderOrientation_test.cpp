@@ -2,9 +2,9 @@
 // as the tag says, at its upright (natural) size, whether it is loaded whole, cut to what shows or
 // scaled for the preview. Each case is a picture whose four quadrants differ.
 
-#include "PictureFixtures.h"
-#include "Win32TestSupport.h"
-#include "platform/PictureLoader.h"
+#include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "pictures/decoding/PictureLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // resolves a share through $WINEPREFIX/dosdevices/unc/<server>/<share>; the test makes that share
 // as a folder there and reaches it only through share paths.
 
-#include "PictureFixtures.h"
-#include "Win32TestSupport.h"
-#include "platform/PictureLoader.h"
+#include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "pictures/decoding/PictureLoader.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
 #include "settings/RegistrySettingsStore.h"

@@ -2,9 +2,9 @@
 // its pixels, and every kind of bad input a user's slot may point at, each a picture or a failed
 // load that leaves no handle behind.
 
-#include "PictureFixtures.h"
-#include "Win32TestSupport.h"
-#include "platform/PictureLoader.h"
+#include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "pictures/decoding/PictureLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Drawing a loaded picture: the pixels the loader kept land where the whole picture is drawn,
 // whether they hold all of it at its natural size, a part of it, or all of it scaled.
 
-#include "Win32TestSupport.h"
-#include "platform/PictureLoader.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "pictures/decoding/PictureLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Win32TestSupport.h"
+#include "win32/fixtures/Win32TestSupport.h"
 #include "settings/PictureSlot.h"
 #include "settings/RegistrySettingsStore.h"
 

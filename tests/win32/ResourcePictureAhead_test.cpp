@@ -1,9 +1,9 @@
 // A built-in picture decoded ahead: on a thread of its own, read from the resources once, handed
 // over once, and never left running when the object goes.
 
-#include "platform/ResourcePictureAhead.h"
+#include "pictures/decoding/ResourcePictureAhead.h"
 #include "resource.h"
-#include "Win32TestSupport.h"
+#include "win32/fixtures/Win32TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // saver at once whatever decodes, the black window shows at once, a picture decoded ahead goes up
 // only while its path and file are unchanged, and every picture gets its whole interval.
 
-#include "HeldDecoder.h"
-#include "PictureFixtures.h"
-#include "Win32TestSupport.h"
+#include "win32/fixtures/HeldDecoder.h"
+#include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/Win32TestSupport.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
 #include "settings/RegistrySettingsStore.h"

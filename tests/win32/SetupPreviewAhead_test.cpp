@@ -3,9 +3,9 @@
 // taking keys while the picture decodes, the preview shows when it is ready, and of two quick
 // choices only the later one's picture shows.
 
-#include "FileDialogDriver.h"
-#include "HeldDecoder.h"
-#include "Win32TestSupport.h"
+#include "win32/fixtures/FileDialogDriver.h"
+#include "win32/fixtures/HeldDecoder.h"
+#include "win32/fixtures/Win32TestSupport.h"
 #include "platform/Application.h"
 #include "settings/RegistrySettingsStore.h"
 #include "setup/frmSetup.h"

@@ -1,8 +1,8 @@
 // The slideshow in the real saver window under Wine: the real registry store, real picture files,
 // ticks delivered as WM_TIMER, and Picture1, the cursor and the screen read back after each.
 
-#include "PictureFixtures.h"
-#include "Win32TestSupport.h"
+#include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/Win32TestSupport.h"
 #include "saver/Centring.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"

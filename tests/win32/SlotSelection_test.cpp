@@ -1,13 +1,13 @@
 // The slot buttons and Clear through the real setup window, the real file-open dialog (driven
 // from a second thread), the real registry, and the saver reading what they wrote.
 
-#include "FileDialogDriver.h"
-#include "ObservedStore.h"
-#include "PictureFixtures.h"
-#include "Win32TestSupport.h"
+#include "win32/fixtures/FileDialogDriver.h"
+#include "win32/fixtures/ObservedStore.h"
+#include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/Win32TestSupport.h"
 
 #include "platform/ErrorReport.h"
-#include "platform/PictureLoader.h"
+#include "pictures/decoding/PictureLoader.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/RegistrySettingsStore.h"
 #include "setup/frmSetup.h"

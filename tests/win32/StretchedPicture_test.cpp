@@ -2,10 +2,10 @@
 // and height independently; a file that is no picture fails. (The filter asked of WIC is Fant;
 // Wine 8's scaler picks nearest pixels whatever the mode, so no test here looks for blending.)
 
-#include "Win32TestSupport.h"
+#include "win32/fixtures/Win32TestSupport.h"
 
 #include "platform/Handles.h"
-#include "platform/StretchedPicture.h"
+#include "pictures/decoding/StretchedPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The setup window for a keyboard user: the focus order, the access keys, Esc and Enter, and the
 // slider's keys. Keys go through the program's own message-loop filter (the dialog keys).
 
-#include "FileDialogDriver.h"
-#include "frmSetupFixture.h"
+#include "win32/fixtures/FileDialogDriver.h"
+#include "win32/fixtures/frmSetupFixture.h"
 
 #include "settings/PictureSlot.h"
 

@@ -1,12 +1,12 @@
 // The setup window as built: its properties, every control's place at 96 and 120 dpi, fonts,
 // the slider's settings and the pixels it shows.
 
-#include "frmSetupFixture.h"
+#include "win32/fixtures/frmSetupFixture.h"
 
 #include "platform/AppTitle.h"
 #include "platform/Dpi.h"
 #include "platform/Handles.h"
-#include "platform/ResourcePicture.h"
+#include "pictures/decoding/ResourcePicture.h"
 #include "resource.h"
 #include "settings/PictureSlot.h"
 #include "setup/SetupLayout.h"

@@ -1,7 +1,7 @@
 // The setup window's load from a prepared registry, OK, Cancel and the close box, and their
 // failure rules.
 
-#include "frmSetupFixture.h"
+#include "win32/fixtures/frmSetupFixture.h"
 
 #include "settings/PictureSlot.h"
 

@@ -1,10 +1,10 @@
 // What the setup window shows: the tile in the margins and gaps, the button face inside the
 // panels and frames, repainting after being covered, and the preview drawing its picture.
 
-#include "frmSetupFixture.h"
+#include "win32/fixtures/frmSetupFixture.h"
 
-#include "platform/PictureLoader.h"
-#include "platform/ResourcePicture.h"
+#include "pictures/decoding/PictureLoader.h"
+#include "pictures/decoding/ResourcePicture.h"
 #include "resource.h"
 
 #include <gmock/gmock.h>

@@ -2,7 +2,7 @@
 // baseline JFIF JPEG of 107 x 107 pixels, YCbCr with 2 x 2 chroma subsampling, 300 dpi) and the
 // program icon (16 x 16 in 16 colours, the program file's only and so first icon).
 
-#include "platform/ResourcePicture.h"
+#include "pictures/decoding/ResourcePicture.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>

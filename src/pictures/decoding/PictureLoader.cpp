@@ -1,0 +1,525 @@
+#include "pictures/decoding/PictureLoader.h"
+
+#include "pictures/decoding/FileStream.h"
+#include "platform/Handles.h"
+#include "pictures/formats/MetafileRecords.h"
+#include "pictures/formats/PictureHeader.h"
+#include "pictures/formats/PictureOrientation.h"
+
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <new>
+#include <vector>
+
+namespace velmorant {
+
+namespace {
+
+Failure BadPicture() {
+    return Failure::Of(ErrorNumber::InvalidPicture);
+}
+Failure NoFile() {
+    return Failure::Of(ErrorNumber::FileNotFound);
+}
+Failure NoMemory() {
+    return Failure::Of(ErrorNumber::OutOfMemory);
+}
+// A decoder's failure: out of memory is said as such, anything else is a picture it cannot read.
+Failure DecoderFailure(HRESULT hr) {
+    return hr == E_OUTOFMEMORY ? NoMemory() : BadPicture();
+}
+
+bool StartsWith(const std::wstring& s, const wchar_t* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+bool SameText(const std::wstring& a, const wchar_t* b) {
+    const std::size_t n = std::wcslen(b);
+    if (a.size() != n) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::towlower(a[i]) != std::towlower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring FullPath(const std::wstring& p) {
+    const DWORD needed = GetFullPathNameW(p.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return {};
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD written = GetFullPathNameW(p.c_str(), needed, full.data(), nullptr);
+    if (written == 0 || written >= needed) {
+        return {};
+    }
+    full.resize(written);
+    return full;
+}
+
+// A share path, \\server\share\..., in the form CreateFileW takes at any length; empty when it
+// names a device (\\.\, \\?\), a pipe or mailslot, or no file on a share.
+std::wstring SharePath(const std::wstring& p) {
+    const std::size_t serverEnd = p.find(L'\\', 2);
+    if (serverEnd == std::wstring::npos) {
+        return {};
+    }
+    const std::wstring server = p.substr(2, serverEnd - 2);
+    const std::size_t shareEnd = p.find(L'\\', serverEnd + 1);
+    if (shareEnd == std::wstring::npos || shareEnd + 1 == p.size()) {
+        return {};
+    }
+    const std::wstring share = p.substr(serverEnd + 1, shareEnd - serverEnd - 1);
+    if (server.empty() || server == L"." || server == L"?" || share.empty() || SameText(share, L"pipe") ||
+        SameText(share, L"mailslot")) {
+        return {};
+    }
+    const std::wstring full = FullPath(p);
+    // Still on the same share once ".." is resolved, and no stream or drive syntax inside.
+    const std::wstring root = L"\\\\" + server + L"\\" + share + L"\\";
+    if (full.size() <= root.size() || !SameText(full.substr(0, root.size()), root.c_str()) ||
+        full.find(L':') != std::wstring::npos) {
+        return {};
+    }
+    return L"\\\\?\\UNC\\" + full.substr(2);
+}
+
+// The full path in the form CreateFileW takes at any length; empty when the path names no disk
+// file (a device, a pipe, a URL).
+std::wstring DiskFilePath(const std::wstring& path) {
+    if (path.empty() || path.find(L'\0') != std::wstring::npos) {
+        return {};
+    }
+    std::wstring p = path;
+    for (auto& c : p) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    if (StartsWith(p, L"\\\\?\\") || StartsWith(p, L"\\\\.\\") || StartsWith(p, L"\\??\\")) {
+        if (SameText(p.substr(0, 8), L"\\\\?\\UNC\\")) {
+            return SharePath(L"\\\\" + p.substr(8));
+        }
+        // Only a drive path may follow: \\?\GLOBALROOT, \\?\Volume{...} and \\.\ are devices.
+        p = p.substr(4);
+        if (p.size() < 3 || !std::iswalpha(p[0]) || p[1] != L':' || p[2] != L'\\' || StartsWith(path, L"\\\\.\\")) {
+            return {};
+        }
+    }
+    if (StartsWith(p, L"\\\\")) {
+        return SharePath(p);
+    }
+    const std::wstring full = FullPath(p);
+    // A drive-letter path and nothing else: GetFullPathName turns device names (NUL, CON, COM1)
+    // into \\.\ paths, and a URL never gets a drive letter of its own.
+    if (full.size() < 3 || full[1] != L':' || full[2] != L'\\' || full.find(L':', 2) != std::wstring::npos) {
+        return {};
+    }
+    return L"\\\\?\\" + full;
+}
+
+// An opened disk file that is not empty and not over the loader's file cap.
+struct OpenFile {
+    UniqueHandle handle;
+    std::uint64_t size = 0;
+};
+
+Expected<OpenFile> OpenDiskFile(const std::wstring& path) {
+    const std::wstring disk = DiskFilePath(path);
+    if (disk.empty()) {
+        return NoFile();
+    }
+    OpenFile file;
+    file.handle =
+        UniqueHandle(CreateFileW(disk.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.handle) {
+        return NoFile();
+    }
+    if (GetFileType(file.handle.get()) != FILE_TYPE_DISK) {
+        return NoFile();
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.handle.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return NoFile();
+    }
+    file.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (file.size == 0 || file.size > kMaxPictureFileBytes) {
+        return BadPicture();
+    }
+    return file;
+}
+
+template <class T> bool ReadAt(const std::vector<BYTE>& bytes, std::size_t offset, T& out) {
+    if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) {
+        return false;
+    }
+    std::memcpy(&out, bytes.data() + offset, sizeof(T));
+    return true;
+}
+
+// ---- metafiles --------------------------------------------------------------------------------
+
+constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
+
+#pragma pack(push, 2)
+struct PlaceableHeader {
+    DWORD key;
+    WORD handle;
+    SHORT left, top, right, bottom;
+    WORD inch;
+    DWORD reserved;
+    WORD checksum;
+};
+#pragma pack(pop)
+static_assert(sizeof(PlaceableHeader) == 22);
+
+Expected<Picture> MetafileFromWmf(const BYTE* data, std::size_t size, int widthPx, int heightPx, LONG xExtHimetric,
+                                  LONG yExtHimetric) {
+    METAFILEPICT mfp{MM_ANISOTROPIC, xExtHimetric, yExtHimetric, nullptr};
+    UniqueEnhMetaFile emf(SetWinMetaFileBits(static_cast<UINT>(size), data, nullptr, &mfp));
+    if (!emf) {
+        return BadPicture();
+    }
+    return Picture::FromMetafile(std::move(emf), widthPx, heightPx);
+}
+
+Expected<Picture> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
+    PlaceableHeader h{};
+    if (!ReadAt(bytes, 0, h) || h.inch == 0) {
+        return BadPicture();
+    }
+    const int unitsWide = std::abs(h.right - h.left);
+    const int unitsHigh = std::abs(h.bottom - h.top);
+    if (unitsWide == 0 || unitsHigh == 0) {
+        return BadPicture();
+    }
+    if (!CheckWmfRecords(bytes.data() + sizeof(h), bytes.size() - sizeof(h)).sound) {
+        return BadPicture();
+    }
+    const int widthPx = MulDiv(unitsWide, dpi, h.inch);
+    const int heightPx = MulDiv(unitsHigh, dpi, h.inch);
+    // Smaller than a pixel at this density (a header claiming thousands of units per inch).
+    if (widthPx <= 0 || heightPx <= 0) {
+        return BadPicture();
+    }
+    return MetafileFromWmf(bytes.data() + sizeof(h), bytes.size() - sizeof(h), widthPx, heightPx,
+                           MulDiv(unitsWide, 2540, h.inch), MulDiv(unitsHigh, 2540, h.inch));
+}
+
+// A plain metafile carries no physical size: its window extent is taken as pixels.
+Expected<Picture> LoadPlainWmf(const std::vector<BYTE>& bytes, int dpi) {
+    const WmfCheck check = CheckWmfRecords(bytes.data(), bytes.size());
+    if (!check.sound || !check.hasWindowExt) {
+        return BadPicture();
+    }
+    return MetafileFromWmf(bytes.data(), bytes.size(), check.extWidth, check.extHeight,
+                           MulDiv(check.extWidth, 2540, dpi), MulDiv(check.extHeight, 2540, dpi));
+}
+
+Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
+    ENHMETAHEADER h{};
+    if (!ReadAt(bytes, 0, h) || h.iType != EMR_HEADER || h.dSignature != ENHMETA_SIGNATURE || h.nBytes > bytes.size() ||
+        h.nSize < 88 || h.nSize > h.nBytes) {
+        return BadPicture();
+    }
+    // Every record must lie inside the file before GDI walks it.
+    if (!CheckEmfRecords(bytes.data(), bytes.size(), h.nBytes)) {
+        return BadPicture();
+    }
+    const int width = MulDiv(h.rclFrame.right - h.rclFrame.left, dpi, 2540);
+    const int height = MulDiv(h.rclFrame.bottom - h.rclFrame.top, dpi, 2540);
+    if (width <= 0 || height <= 0) {
+        return BadPicture();
+    }
+    UniqueEnhMetaFile emf(SetEnhMetaFileBits(h.nBytes, bytes.data()));
+    if (!emf) {
+        return BadPicture();
+    }
+    return Picture::FromMetafile(std::move(emf), width, height);
+}
+
+// ---- raster pictures through WIC ---------------------------------------------------------------
+
+// The frame that stands for the file: the first, or for an icon its largest image.
+Expected<ComPtr<IWICBitmapFrameDecode>> ChooseFrame(IWICBitmapDecoder* decoder) {
+    ComPtr<IWICBitmapFrameDecode> best;
+    UINT count = 0;
+    if (const HRESULT hr = decoder->GetFrameCount(&count); FAILED(hr) || count == 0) {
+        return DecoderFailure(hr);
+    }
+    GUID format{};
+    const bool isIcon = SUCCEEDED(decoder->GetContainerFormat(&format)) && format == GUID_ContainerFormatIco;
+    UINT bestArea = 0;
+    HRESULT failed = S_OK;
+    for (UINT i = 0; i < (isIcon ? count : 1u); ++i) {
+        ComPtr<IWICBitmapFrameDecode> frame;
+        if (const HRESULT hr = decoder->GetFrame(i, frame.put()); FAILED(hr)) {
+            failed = hr;
+            continue;
+        }
+        UINT w = 0, h = 0;
+        if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0) {
+            continue;
+        }
+        if (!best || w * h > bestArea) {
+            best = frame;
+            bestArea = w * h;
+        }
+    }
+    if (!best) {
+        return DecoderFailure(failed);
+    }
+    return best;
+}
+
+// Copies `rect` of the source (stored pixels) into bits, turned as the orientation says: bits
+// hold rect's size, or its sides swapped. Turning goes band by band, so only a band is held twice.
+HRESULT CopyTurned(IWICBitmapSource* source, const WICRect& rect, int orientation, BYTE* bits) {
+    const UINT stride = static_cast<UINT>(rect.Width) * 4;
+    if (orientation == 1) {
+        return source->CopyPixels(&rect, stride, stride * static_cast<UINT>(rect.Height), bits);
+    }
+    const INT bandRows = std::clamp<INT>(static_cast<INT>((4u << 20) / stride), 1, rect.Height);
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(rect.Width) * static_cast<std::size_t>(bandRows));
+    for (INT first = 0; first < rect.Height; first += bandRows) {
+        const INT rows = std::min(bandRows, rect.Height - first);
+        const WICRect part{rect.X, rect.Y + first, rect.Width, rows};
+        const HRESULT hr =
+            source->CopyPixels(&part, stride, stride * static_cast<UINT>(rows), reinterpret_cast<BYTE*>(band.data()));
+        if (FAILED(hr)) {
+            return hr;
+        }
+        TurnRows(orientation, band.data(), rect.Width, rect.Height, first, rows,
+                 reinterpret_cast<std::uint32_t*>(bits));
+    }
+    return S_OK;
+}
+
+// A 32-bit top-down DIB of the stored rect's pixels, turned.
+Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, int orientation) {
+    const bool swap = SwapsSides(orientation);
+    if (static_cast<unsigned long long>(rect.Width) * static_cast<unsigned long long>(rect.Height) * 4ull >
+        0x40000000ull) {
+        return NoMemory();
+    }
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = swap ? rect.Height : rect.Width;
+    bmi.bmiHeader.biHeight = -(swap ? rect.Width : rect.Height); // top-down, as WIC writes rows
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap dib(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib || !bits) {
+        return NoMemory();
+    }
+    if (const HRESULT hr = CopyTurned(source, rect, orientation, static_cast<BYTE*>(bits)); FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    GdiFlush();
+    return dib;
+}
+
+// The raster picture in `stream`, whose header has been read as `header`.
+Expected<Picture> LoadRaster(IStream* stream, const PictureHeader& header, const PictureLoadOptions& options) {
+    ComPtr<IWICImagingFactory> factory;
+    if (const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                            IID_IWICImagingFactory, factory.put_void());
+        FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (const HRESULT hr =
+            factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder.put());
+        FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    auto chosen = ChooseFrame(decoder.get());
+    if (!chosen) {
+        return chosen.error();
+    }
+    const ComPtr<IWICBitmapFrameDecode> frame = *chosen;
+    UINT width = 0, height = 0;
+    if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 ||
+        VerdictOnSize(width, height) != HeaderVerdict::Decode) {
+        return BadPicture();
+    }
+    // Photos are stored as the camera lay and carry the turn that shows them upright. (Wine's
+    // flip-rotator does no quarter turns, so the loader turns the pixels itself.)
+    const int orientation =
+        header.format == PictureFormat::Jpeg || header.format == PictureFormat::Tiff ? header.orientation : 1;
+    const bool swap = SwapsSides(orientation);
+
+    // Premultiplied BGRA: copied opaque, transparent parts come out black.
+    ComPtr<IWICFormatConverter> converter;
+    if (const HRESULT hr = factory->CreateFormatConverter(converter.put()); FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    if (const HRESULT hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                                 nullptr, 0.0, WICBitmapPaletteTypeCustom);
+        FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+
+    // The natural size is the picture upright.
+    const int storedW = static_cast<int>(width);
+    const int storedH = static_cast<int>(height);
+    const int w = swap ? storedH : storedW;
+    const int h = swap ? storedW : storedH;
+    if (options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0) {
+        // Scaled as stored, to the size that turns into the one asked for.
+        const LONG cx = swap ? options.scaledTo->cy : options.scaledTo->cx;
+        const LONG cy = swap ? options.scaledTo->cx : options.scaledTo->cy;
+        ComPtr<IWICBitmapScaler> scaler;
+        if (const HRESULT hr = factory->CreateBitmapScaler(scaler.put()); FAILED(hr)) {
+            return DecoderFailure(hr);
+        }
+        if (const HRESULT hr = scaler->Initialize(converter.get(), static_cast<UINT>(cx), static_cast<UINT>(cy),
+                                                  WICBitmapInterpolationModeFant);
+            FAILED(hr)) {
+            return DecoderFailure(hr);
+        }
+        auto dib = DibFrom(scaler.get(), WICRect{0, 0, cx, cy}, orientation);
+        if (!dib) {
+            return dib.error();
+        }
+        // The pixels are the picture drawn at the scaled size; the natural size stays the file's.
+        return Picture::FromBitmap(std::move(dib).value(), w, h, RECT{0, 0, w, h});
+    }
+
+    RECT part{0, 0, w, h};
+    if (options.keepOnly) {
+        part = options.keepOnly(w, h);
+        part.left = std::clamp<LONG>(part.left, 0, w);
+        part.top = std::clamp<LONG>(part.top, 0, h);
+        part.right = std::clamp<LONG>(part.right, part.left, w);
+        part.bottom = std::clamp<LONG>(part.bottom, part.top, h);
+        // Nothing shows: keep one pixel, so that the picture still has a size and an identity.
+        if (part.right == part.left || part.bottom == part.top) {
+            part = RECT{0, 0, 1, 1};
+        }
+    }
+    const PixelRect stored =
+        StoredRectOf(orientation, storedW, storedH, PixelRect{part.left, part.top, part.right, part.bottom});
+    auto dib = DibFrom(converter.get(), WICRect{stored.left, stored.top, stored.Width(), stored.Height()}, orientation);
+    if (!dib) {
+        return dib.error();
+    }
+    return Picture::FromBitmap(std::move(dib).value(), w, h, part);
+}
+
+// What a file starts with decides how it is read: metafiles play through GDI from their bytes,
+// everything else is a raster picture whose header is checked before a decoder sees it.
+enum class FileKind { PlaceableWmf, PlainWmf, Emf, Raster };
+
+FileKind KindOf(ByteSource& file) {
+    std::uint32_t first = 0, emfSignature = 0;
+    std::uint16_t type = 0, headerWords = 0;
+    if (file.ReadLe32(0, first) && first == kPlaceableKey) {
+        return FileKind::PlaceableWmf;
+    }
+    if (first == EMR_HEADER && file.ReadLe32(40, emfSignature) && emfSignature == ENHMETA_SIGNATURE) {
+        return FileKind::Emf;
+    }
+    if (file.ReadLe16(0, type) && file.ReadLe16(2, headerWords) && (type == 1 || type == 2) && headerWords == 9) {
+        return FileKind::PlainWmf;
+    }
+    return FileKind::Raster;
+}
+
+Expected<Picture> LoadMetafile(FileKind kind, const std::vector<BYTE>& bytes, int dpi) {
+    switch (kind) {
+    case FileKind::PlaceableWmf:
+        return LoadPlaceableWmf(bytes, dpi);
+    case FileKind::Emf:
+        return LoadEmf(bytes, dpi);
+    default:
+        return LoadPlainWmf(bytes, dpi);
+    }
+}
+
+// The one road of every load: `source` for the checks (and a metafile's bytes), `openStream` for
+// the decoder.
+template <class OpenStream>
+Expected<Picture> Load(ByteSource& source, OpenStream openStream, const PictureLoadOptions& options) {
+    const FileKind kind = KindOf(source);
+    if (kind != FileKind::Raster) {
+        // GDI takes metafiles as bytes; they are bounded by the file cap.
+        std::vector<BYTE> bytes(static_cast<std::size_t>(source.Size()));
+        if (!source.ReadAt(0, bytes.data(), bytes.size())) {
+            return BadPicture();
+        }
+        return LoadMetafile(kind, bytes, options.dpi);
+    }
+    const PictureHeader header = ReadPictureHeader(source);
+    if (header.verdict != HeaderVerdict::Decode) {
+        return BadPicture(); // over the caps or broken: no decoder is created
+    }
+    ComPtr<IStream> stream = openStream();
+    if (!stream) {
+        return BadPicture();
+    }
+    return LoadRaster(stream.get(), header, options);
+}
+
+} // namespace
+
+Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options) {
+    try {
+        auto file = OpenDiskFile(path);
+        if (!file) {
+            return file.error();
+        }
+        HANDLE handle = file->handle.get();
+        const std::uint64_t size = file->size;
+        FileSource source(handle, size);
+        return Load(
+            source,
+            [&] {
+                ComPtr<IStream> stream;
+                *stream.put() = NewFileStream(handle, size);
+                return stream;
+            },
+            options);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+}
+
+Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoadOptions& options) {
+    try {
+        if (bytes.empty() || bytes.size() > kMaxPictureFileBytes) {
+            return BadPicture();
+        }
+        MemorySource source(bytes);
+        return Load(
+            source,
+            [&] {
+                // A stream over the caller's bytes, not a copy of them.
+                ComPtr<IStream> stream;
+                ComPtr<IWICImagingFactory> factory;
+                ComPtr<IWICStream> wicStream;
+                if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_IWICImagingFactory, factory.put_void())) &&
+                    SUCCEEDED(factory->CreateStream(wicStream.put())) &&
+                    SUCCEEDED(wicStream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                                              static_cast<DWORD>(bytes.size())))) {
+                    wicStream->QueryInterface(IID_IStream, stream.put_void());
+                }
+                return stream;
+            },
+            options);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+}
+
+} // namespace velmorant

@@ -1,0 +1,44 @@
+#pragma once
+// The one picture loader of the saver and the preview. Raster files (BMP, GIF, ICO, JPEG; PNG and
+// TIFF as well) decode through WIC, from a stream over the file rather than a copy of it, and only
+// once their header shows a size within the caps (PictureHeader.h); JPEG and TIFF photos come out
+// turned upright as their orientation tag says. Windows metafiles (placeable and plain WMF, EMF)
+// play through GDI. Files on disks and on network shares (\\server\share\..., also in the
+// \\?\UNC\ form) are opened; a URL, a device (\\.\, \\?\GLOBALROOT, CON, COM1, NUL), a pipe, a
+// folder or a file that does not decode is a failed load, never a download or a wait on a device.
+// Running out of memory anywhere in a load is a failed load too (error 7).
+//
+// The loader keeps no state between calls: any thread that has initialised COM may call it.
+
+#include "platform/Failure.h"
+#include "pictures/Picture.h"
+#include "pictures/formats/PictureHeader.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorant {
+
+struct PictureLoadOptions {
+    // Natural-size display: given the picture's size (upright), the part of it that can show; only
+    // those pixels are kept (the saver keeps what fits its screen).
+    std::function<RECT(int width, int height)> keepOnly;
+    // Stretched display: scale the pixels to exactly this size with a good filter (the preview).
+    std::optional<SIZE> scaledTo;
+    // Density at which a metafile's physical size becomes pixels.
+    int dpi = 96;
+};
+
+Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options = {});
+
+// The same decoding for a picture file's bytes already in memory (a resource of the program).
+Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoadOptions& options = {});
+
+// The largest file the loader reads; bigger ones fail at once.
+inline constexpr unsigned long long kMaxPictureFileBytes = 256ull * 1024 * 1024;
+
+} // namespace velmorant

@@ -1,0 +1,69 @@
+#pragma once
+// One worker thread that reads and decodes picture files, so that the user-interface thread never
+// waits on a file or a decoder. Jobs run one at a time, in the order given; each result is kept
+// here and announced to the owner window with a posted message, and the window takes it on its own
+// thread. Ending never waits for the worker: the destructor lets go of the thread, which drops
+// whatever it finishes and posts to no window after that.
+
+#include "platform/Failure.h"
+#include "pictures/decoding/FileStamp.h"
+#include "platform/Handles.h"
+#include "pictures/Picture.h"
+#include "pictures/decoding/PictureLoader.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmorant {
+
+// The decoding a worker runs; LoadPicture, or a stand-in in tests.
+using PictureDecoder = std::function<Expected<Picture>(const std::wstring& path, const PictureLoadOptions& options)>;
+
+// The size and last-write time of a file; none when it cannot be read.
+std::optional<FileStamp> StampOfFile(const std::wstring& path);
+
+struct PictureResult {
+    LoadTicket ticket = 0;
+    bool stampOnly = false;
+    std::optional<FileStamp> stamp;
+    Expected<Picture> picture = Failure::Of(ErrorNumber::InvalidPicture);
+};
+
+class PictureWorker {
+public:
+    // Results are announced by posting `message` to `owner`.
+    PictureWorker(HWND owner, UINT message, PictureDecoder decode);
+    ~PictureWorker();
+    PictureWorker(const PictureWorker&) = delete;
+    PictureWorker& operator=(const PictureWorker&) = delete;
+
+    // False when the thread could not be started; jobs then fail at once.
+    bool Started() const { return static_cast<bool>(thread_); }
+
+    void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options);
+    void Stamp(LoadTicket ticket, const std::wstring& path);
+    // Not wanted any more: a queued job is skipped, a running one's result dropped, a kept one freed.
+    void Forget(LoadTicket ticket);
+    // The next result in the order the jobs finished.
+    std::optional<PictureResult> TakeResult();
+    // Jobs queued or running.
+    bool Busy() const;
+
+    // A decode runs on some worker of the process at this moment.
+    static bool AnyDecodeRunning();
+    // For the end of the process: with a decode running, ends it here and now (TerminateProcess),
+    // since that decode may hold the decoder's and the heap's locks, which the library teardown of
+    // an ordinary exit would wait on. Nothing is left that the system does not free itself.
+    static void EndProcessIfDecoding(UINT exitCode);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    UniqueHandle thread_;
+};
+
+} // namespace velmorant

@@ -1,0 +1,304 @@
+#include "pictures/formats/PictureHeader.h"
+
+#include "pictures/formats/GifBlocks.h"
+#include "pictures/formats/IconDirectory.h"
+
+#include <cstring>
+#include <vector>
+
+namespace velmorant {
+
+namespace {
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// A TIFF structure in either byte order, at offset 0 of its source.
+class TiffReader {
+public:
+    explicit TiffReader(ByteSource& source) : source_(source) {}
+    bool Open() {
+        char order[2] = {};
+        std::uint16_t magic = 0;
+        if (!source_.ReadAt(0, order, 2)) {
+            return false;
+        }
+        if (std::memcmp(order, "II", 2) == 0) {
+            big_ = false;
+        } else if (std::memcmp(order, "MM", 2) == 0) {
+            big_ = true;
+        } else {
+            return false;
+        }
+        return Read16(2, magic) && magic == 42; // 43 is BigTIFF, which this reader does not follow
+    }
+    bool Read16(std::uint64_t offset, std::uint16_t& v) {
+        return big_ ? source_.ReadBe16(offset, v) : source_.ReadLe16(offset, v);
+    }
+    bool Read32(std::uint64_t offset, std::uint32_t& v) {
+        return big_ ? source_.ReadBe32(offset, v) : source_.ReadLe32(offset, v);
+    }
+
+private:
+    ByteSource& source_;
+    bool big_ = false;
+};
+
+constexpr std::uint16_t kTiffShort = 3;
+constexpr std::uint16_t kTiffLong = 4;
+
+bool IsFrameHeader(std::uint8_t marker) {
+    // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The orientation of an APP1 segment's body, if it is an EXIF block.
+int ExifOrientation(ByteSource& file, std::uint64_t body, std::uint16_t length) {
+    static const char kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (length < sizeof(kExif) + 8) {
+        return 1;
+    }
+    std::vector<std::uint8_t> block(length);
+    char tag[6] = {};
+    if (!file.ReadAt(body, tag, 6) || std::memcmp(tag, kExif, 6) != 0 || !file.ReadAt(body, block.data(), length)) {
+        return 1;
+    }
+    MemorySource tiff(block.data() + 6, block.size() - 6);
+    return ReadTiffDirectory(tiff).orientation;
+}
+
+PictureHeader ReadJpeg(ByteSource& file) {
+    PictureHeader header;
+    header.format = PictureFormat::Jpeg;
+    const std::uint64_t size = file.Size();
+    std::uint64_t offset = 2;
+    while (offset < size) {
+        std::uint8_t byte = 0;
+        if (!file.ReadByte(offset, byte) || byte != 0xFF) {
+            return header; // not a marker where one belongs: the decoder decides
+        }
+        while (byte == 0xFF) { // fill bytes before the marker
+            if (!file.ReadByte(++offset, byte)) {
+                return header;
+            }
+        }
+        const std::uint8_t marker = byte;
+        ++offset;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0xD8) {
+            continue; // no length follows
+        }
+        if (marker == 0xD9 || marker == 0xDA) {
+            return header; // the end, or a scan before any frame header
+        }
+        std::uint16_t length = 0;
+        if (!file.ReadBe16(offset, length) || length < 2) {
+            return header;
+        }
+        if (IsFrameHeader(marker)) {
+            std::uint8_t frame[5] = {}; // precision, height, width
+            if (length < 8 || !file.ReadAt(offset + 2, frame, sizeof(frame))) {
+                return header;
+            }
+            header.height = static_cast<std::uint32_t>((frame[1] << 8) | frame[2]);
+            header.width = static_cast<std::uint32_t>((frame[3] << 8) | frame[4]);
+            // A height of 0 is given later in the file (a DNL marker); a width of 0 never is.
+            if (header.width == 0) {
+                header.verdict = HeaderVerdict::Malformed;
+            } else {
+                header.verdict = VerdictOnSize(header.width, header.height);
+            }
+            return header;
+        }
+        if (marker == 0xE1 && header.orientation == 1) {
+            header.orientation = ExifOrientation(file, offset + 2, static_cast<std::uint16_t>(length - 2));
+        }
+        offset += length;
+    }
+    return header;
+}
+
+PictureHeader ReadPng(ByteSource& file) {
+    PictureHeader header;
+    header.format = PictureFormat::Png;
+    std::uint32_t length = 0, width = 0, height = 0;
+    char type[4] = {};
+    if (!file.ReadBe32(8, length) || !file.ReadAt(12, type, 4) || std::memcmp(type, "IHDR", 4) != 0 || length < 8 ||
+        !file.ReadBe32(16, width) || !file.ReadBe32(20, height)) {
+        return header;
+    }
+    header.width = width;
+    header.height = height;
+    // The format allows sides of 1 to 2^31 - 1.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
+        header.verdict = HeaderVerdict::Malformed;
+    } else {
+        header.verdict = VerdictOnSize(width, height);
+    }
+    return header;
+}
+
+PictureHeader ReadBmp(ByteSource& file) {
+    PictureHeader header;
+    header.format = PictureFormat::Bmp;
+    std::uint32_t infoSize = 0;
+    if (!file.ReadLe32(14, infoSize)) {
+        return header;
+    }
+    std::int64_t width = 0, height = 0;
+    if (infoSize == 12) { // the OS/2 core header: unsigned 16-bit sides
+        std::uint16_t w = 0, h = 0;
+        if (!file.ReadLe16(18, w) || !file.ReadLe16(20, h)) {
+            return header;
+        }
+        width = w;
+        height = h;
+    } else if (infoSize >= 16 && infoSize <= 124) {
+        std::uint32_t w = 0, h = 0;
+        if (!file.ReadLe32(18, w) || !file.ReadLe32(22, h)) {
+            return header;
+        }
+        width = static_cast<std::int32_t>(w);
+        height = static_cast<std::int32_t>(h); // negative: rows stored top-down
+        if (height == INT32_MIN) {
+            height = 0;
+        }
+    } else {
+        return header;
+    }
+    if (height < 0) {
+        height = -height;
+    }
+    if (width <= 0 || height == 0) {
+        header.verdict = HeaderVerdict::Malformed;
+        return header;
+    }
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    header.verdict = VerdictOnSize(header.width, header.height);
+    return header;
+}
+
+PictureHeader ReadGif(ByteSource& file) {
+    PictureHeader header;
+    header.format = PictureFormat::Gif;
+    const GifWalk walk = WalkGif(file);
+    header.width = walk.screenWidth;
+    header.height = walk.screenHeight;
+    if (!walk.sound) {
+        header.verdict = HeaderVerdict::Malformed;
+    } else if (VerdictOnSize(walk.screenWidth, walk.screenHeight) == HeaderVerdict::OverCaps ||
+               VerdictOnSize(walk.largestWidth, walk.largestHeight) == HeaderVerdict::OverCaps) {
+        header.verdict = HeaderVerdict::OverCaps;
+    }
+    return header;
+}
+
+PictureHeader ReadIcon(ByteSource& file) {
+    PictureHeader header;
+    header.format = PictureFormat::Icon;
+    const IconCheck check = CheckIconDirectory(file);
+    header.width = check.largestWidth;
+    header.height = check.largestHeight;
+    if (!check.sound) {
+        header.verdict = HeaderVerdict::Malformed;
+    } else {
+        header.verdict = VerdictOnSize(check.largestWidth, check.largestHeight);
+    }
+    return header;
+}
+
+PictureHeader ReadTiff(ByteSource& file) {
+    PictureHeader header;
+    header.format = PictureFormat::Tiff;
+    const TiffDirectory directory = ReadTiffDirectory(file);
+    header.width = directory.width;
+    header.height = directory.height;
+    header.orientation = directory.orientation;
+    if (directory.readable && directory.width != 0 && directory.height != 0) {
+        header.verdict = VerdictOnSize(directory.width, directory.height);
+    }
+    return header;
+}
+
+} // namespace
+
+HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height) {
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+        return HeaderVerdict::OverCaps;
+    }
+    return HeaderVerdict::Decode;
+}
+
+TiffDirectory ReadTiffDirectory(ByteSource& source) {
+    TiffDirectory directory;
+    TiffReader tiff(source);
+    std::uint32_t first = 0;
+    std::uint16_t entries = 0;
+    if (!tiff.Open() || !tiff.Read32(4, first) || !tiff.Read16(first, entries)) {
+        return directory;
+    }
+    directory.readable = true;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::uint64_t entry = static_cast<std::uint64_t>(first) + 2 + 12ull * i;
+        std::uint16_t tag = 0, type = 0;
+        std::uint32_t count = 0;
+        if (!tiff.Read16(entry, tag) || !tiff.Read16(entry + 2, type) || !tiff.Read32(entry + 4, count)) {
+            directory.readable = false;
+            return directory;
+        }
+        if ((tag != 256 && tag != 257 && tag != 274) || count != 1) {
+            continue;
+        }
+        std::uint32_t value = 0;
+        if (type == kTiffShort) {
+            std::uint16_t v = 0;
+            if (!tiff.Read16(entry + 8, v)) {
+                continue;
+            }
+            value = v;
+        } else if (type == kTiffLong) {
+            if (!tiff.Read32(entry + 8, value)) {
+                continue;
+            }
+        } else {
+            continue;
+        }
+        if (tag == 256) {
+            directory.width = value;
+        } else if (tag == 257) {
+            directory.height = value;
+        } else if (value >= 1 && value <= 8) {
+            directory.orientation = static_cast<int>(value);
+        }
+    }
+    return directory;
+}
+
+PictureHeader ReadPictureHeader(ByteSource& source) {
+    CachedSource file(source, 4096);
+    std::uint8_t start[8] = {};
+    const std::size_t have = static_cast<std::size_t>(file.Size() < 8 ? file.Size() : 8);
+    if (!file.ReadAt(0, start, have)) {
+        return {};
+    }
+    if (have >= 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF) {
+        return ReadJpeg(file);
+    }
+    if (have == 8 && std::memcmp(start, kPngSignature, 8) == 0) {
+        return ReadPng(file);
+    }
+    if (have >= 3 && std::memcmp(start, "GIF", 3) == 0) {
+        return ReadGif(source); // the walk keeps its own, larger block
+    }
+    if (have >= 2 && start[0] == 'B' && start[1] == 'M') {
+        return ReadBmp(file);
+    }
+    if (have >= 4 && ((std::memcmp(start, "II*", 4) == 0) || std::memcmp(start, "MM\0*", 4) == 0)) {
+        return ReadTiff(file);
+    }
+    if (IsIconFile(file)) {
+        return ReadIcon(file);
+    }
+    return {};
+}
+
+} // namespace velmorant

@@ -1,0 +1,54 @@
+#pragma once
+// What a raster picture file's own header says, read before any decoder sees the file: its
+// format, its size and (JPEG, TIFF) its orientation tag. Decoders may decode a whole frame before
+// they give its size (Wine's JPEG decoder does), so a picture too big to hold is refused here in
+// milliseconds. Only what is plainly over the caps or plainly broken is refused; a header this
+// reader cannot follow is left to the decoder. Portable.
+
+#include "pictures/formats/ByteSource.h"
+
+#include <cstdint>
+
+namespace velmorant {
+
+// The largest raster picture the loader decodes. Decoders may hold the whole frame at 3 or 4 bytes
+// a pixel (Wine's do), which must fit a 32-bit process's 2 GB beside the part kept for the screen:
+// 150 megapixels is 600 MB of frame, well above any camera; and the decoders' row and scaling
+// arithmetic is 32-bit, which a side above 65535 overflows.
+inline constexpr std::uint32_t kMaxPictureSide = 65535;
+inline constexpr std::uint64_t kMaxPicturePixels = 150'000'000ull;
+
+enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, Icon, Tiff };
+
+enum class HeaderVerdict {
+    Decode,    // within the caps, or not known: the decoder decides
+    OverCaps,  // bigger than the loader decodes
+    Malformed, // a header no decoder should be given (a zero or negative size, blocks outside the file)
+};
+
+struct PictureHeader {
+    PictureFormat format = PictureFormat::Unknown;
+    HeaderVerdict verdict = HeaderVerdict::Decode;
+    // The stored size, when the header gives it (0 where it does not).
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // The orientation tag, 1 to 8 (1 when missing or out of range).
+    int orientation = 1;
+};
+
+PictureHeader ReadPictureHeader(ByteSource& file);
+
+// The verdict on a size: over the caps, or within them.
+HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height);
+
+// The orientation tag (274) of a TIFF structure's first directory, the form an EXIF block takes
+// as well; 1 when there is none or it is out of range. Sizes come with it when asked.
+struct TiffDirectory {
+    bool readable = false;
+    std::uint32_t width = 0; // 0 when the tag is missing
+    std::uint32_t height = 0;
+    int orientation = 1;
+};
+TiffDirectory ReadTiffDirectory(ByteSource& tiff);
+
+} // namespace velmorant

@@ -1,0 +1,46 @@
+#include "saver/PictureBox.h"
+
+namespace velmorant {
+
+namespace {
+constexpr const wchar_t* kClassName = L"Velmorant.PictureBox";
+}
+
+bool PictureBox::Create(HWND parent, int id) {
+    if (!RegisterWindowClass(kClassName, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr, nullptr,
+                             nullptr)) {
+        return false;
+    }
+    return CreateBound(0, kClassName, L"", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+void PictureBox::OnPictureChanged() {
+    SetWindowPos(hwnd(), nullptr, 0, 0, picture_.NaturalWidth(), picture_.NaturalHeight(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PictureBox::Move(int left, int top) {
+    if (hwnd()) {
+        SetWindowPos(hwnd(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void PictureBox::SetVisible(bool visible) {
+    if (hwnd()) {
+        ShowWindow(hwnd(), visible ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+bool PictureBox::Visible() const {
+    return hwnd() && (GetWindowLongW(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void PictureBox::Paint(HDC dc) const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    picture_.Draw(dc, RECT{0, 0, picture_.NaturalWidth(), picture_.NaturalHeight()});
+}
+
+} // namespace velmorant

@@ -1,0 +1,26 @@
+#pragma once
+// A child window that shows one picture at its natural size on black and sizes itself to it. It
+// takes no input: it is disabled and transparent to the mouse, so keys and mouse movement reach
+// its parent exactly as anywhere else.
+
+#include "pictures/PictureControl.h"
+
+namespace velmorant {
+
+class PictureBox final : public PictureControl {
+public:
+    [[nodiscard]] bool Create(HWND parent, int id);
+
+    int Width() const { return picture_.NaturalWidth(); }
+    int Height() const { return picture_.NaturalHeight(); }
+    void Move(int left, int top);
+    void SetVisible(bool visible);
+    bool Visible() const;
+
+    void Paint(HDC dc) const override;
+
+protected:
+    void OnPictureChanged() override;
+};
+
+} // namespace velmorant
