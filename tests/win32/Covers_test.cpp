@@ -341,6 +341,8 @@ TEST_P(MouseAcrossTheDesk, IsJudgedAgainstTheLastPositionSeenAnywhere) {
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
     ASSERT_EQ(covers.size(), 1u);
+    // From a park: whatever the system reported since the start is no record of the test's.
+    saver.CenterPicture();
     const std::vector<DeskMove>& moves = GetParam().moves;
     for (std::size_t i = 0; i < moves.size() && saver.IsLoaded(); ++i) {
         if (GetParam().parkBeforeLast && i + 1 == moves.size()) {

@@ -157,7 +157,9 @@ TEST_F(SaverDisplayChange, ATickWaitingForAHeldDecodeGetsItDecodedAnewForTheNewS
     EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x) << "the picture up re-centred at once";
     decoder_.Release();
     ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, 20000));
-    EXPECT_EQ(decoder_.DecodesOf(second), 2) << "the held decode for 640 x 480, then one for the new size";
+    ASSERT_TRUE(AheadArrived());
+    EXPECT_EQ(decoder_.DecodesOf(second), 3)
+        << "the held decode for 640 x 480, one for the new size, then the next one ahead";
     EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x);
     EXPECT_EQ(PictureAt().y, CentredOn(screen_.cx, screen_.cy).y);
     ExpectTheWholeScreenIs(0xC06020);
