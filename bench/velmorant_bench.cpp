@@ -25,6 +25,7 @@
 #include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/Handles.h"
+#include "platform/ProcessEnd.h"
 #include "pictures/decoding/PictureLoader.h"
 #include "pictures/decoding/PictureWorker.h"
 #include "saver/Centring.h"
@@ -310,6 +311,8 @@ void PrepareStore(const std::wstring& file) {
 // once its decode is running; then the loop runs until a key ends the saver (the parent posts
 // it), or, with `endAtOnce`, the child posts one itself.
 int SaverChild(const std::wstring& ready, bool endAtOnce) {
+    // The program's own way out: never waiting for a decode in flight.
+    SetExitGuard(&PictureWorker::AnyDecodeRunning);
     UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, ready.c_str()));
     RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
     static frmScreenSaver* saver = new frmScreenSaver(store); // lives until the process is gone
@@ -330,9 +333,7 @@ int SaverChild(const std::wstring& ready, bool endAtOnce) {
         }
         SetEvent(event.get());
     }
-    const int code = Application::Run();
-    PictureWorker::EndProcessIfDecoding(static_cast<UINT>(code));
-    return code;
+    EndProcess(static_cast<UINT>(Application::Run()));
 }
 
 // Milliseconds from a key posted to the child's saver window (after `delay` ms of decoding) to

@@ -35,6 +35,21 @@ int LoadedForms() {
     return static_cast<int>(Forms().size());
 }
 
+UINT ReportMessage() {
+    static const UINT message = RegisterWindowMessageW(L"Velmorant.UnhandledErrorReport");
+    return message;
+}
+
+void StopFormsForReport() {
+    // A copy: a form may unload itself meanwhile.
+    const std::vector<LoadedForm> forms = Forms();
+    for (const LoadedForm& f : forms) {
+        if (IsWindow(f.hwnd)) {
+            SendMessageW(f.hwnd, ReportMessage(), 0, 0);
+        }
+    }
+}
+
 bool PreTranslate(MSG& msg) {
     for (const LoadedForm& f : Forms()) {
         if (f.dialogKeys && (msg.hwnd == f.hwnd || IsChild(f.hwnd, msg.hwnd))) {

@@ -13,6 +13,10 @@ void FormUnloaded(HWND form);
 int LoadedForms();
 // Runs the loop until the last form is unloaded; returns the exit code.
 int Run();
+// An unhandled error is about to be reported: every loaded form gets the report's message
+// (ReportMessage) at once, so that it stops whatever moves on its own while the report is up.
+void StopFormsForReport();
+UINT ReportMessage();
 // Gives keyboard navigation (Tab, access keys) to forms that want it. True if consumed.
 bool PreTranslate(MSG& msg);
 } // namespace Application

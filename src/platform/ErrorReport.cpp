@@ -1,6 +1,8 @@
 #include "platform/ErrorReport.h"
 
 #include "platform/AppTitle.h"
+#include "platform/Application.h"
+#include "platform/ProcessEnd.h"
 
 #include <windows.h>
 
@@ -28,17 +30,24 @@ UnhandledErrorHandler SetUnhandledErrorHandler(UnhandledErrorHandler handler) {
     return previous;
 }
 
-void ReportUnhandledError(const Failure& failure) {
-    if (CurrentHandler()) {
-        CurrentHandler()(failure);
-        return;
-    }
+void ShowUnhandledErrorBox(const Failure& failure) {
     // The cursor may be hidden by the saver; a report nobody can click would be no report.
     while (ShowCursor(TRUE) < 0) {
     }
     MessageBoxW(nullptr, UnhandledErrorText(failure).c_str(), kAppTitle,
                 MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
-    ExitProcess(ExitCodeFor(failure));
+}
+
+void ReportUnhandledError(const Failure& failure) {
+    // The box's own message loop runs the forms' messages: their timers and pictures stop first,
+    // so that nothing moves the pointer away from the box.
+    Application::StopFormsForReport();
+    if (CurrentHandler()) {
+        CurrentHandler()(failure);
+        return;
+    }
+    ShowUnhandledErrorBox(failure);
+    EndProcess(ExitCodeFor(failure));
 }
 
 } // namespace velmorant

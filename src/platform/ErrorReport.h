@@ -1,6 +1,7 @@
 #pragma once
-// The one report of an unhandled error: a message box with the program's title, the error number
-// and its description, and then the end of the process with a non-zero exit code.
+// The one report of an unhandled error: first every form stops what it does on its own, then a
+// message box with the program's title, the error number and its description, and then the end of
+// the process through the one way out (ProcessEnd.h), with the error number as exit code.
 
 #include "platform/Failure.h"
 
@@ -29,8 +30,12 @@ template <class F> void ReportErrorsOf(F&& body) noexcept {
 // The text of the report, e.g. "Run-time error '6':\n\nOverflow".
 std::wstring UnhandledErrorText(const Failure& failure);
 
-// Tests replace the report (which would end the test process) with a recorder; the previous
-// handler is returned so that it can be put back.
+// The report's box alone, with the cursor made visible; returns once it is dismissed.
+void ShowUnhandledErrorBox(const Failure& failure);
+
+// Tests replace the box and the end of the process (which would end the test process) with a
+// recorder; the forms are stopped all the same. The previous handler is returned so that it can be
+// put back.
 using UnhandledErrorHandler = std::function<void(const Failure&)>;
 UnhandledErrorHandler SetUnhandledErrorHandler(UnhandledErrorHandler handler);
 

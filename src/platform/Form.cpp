@@ -46,6 +46,10 @@ void Form::OnPaint() {
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == Application::ReportMessage()) {
+        StopForReport();
+        return 0;
+    }
     if (backBuffered_) {
         switch (message) {
         case WM_ERASEBKGND:

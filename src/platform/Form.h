@@ -37,6 +37,9 @@ protected:
 
     // The form's own messages; what it does not handle goes to DefaultHandling.
     virtual LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // An unhandled error is about to be reported (ErrorReport.h): stop whatever the form does on
+    // its own (timers, work in the background), since the process ends after the report.
+    virtual void StopForReport() {}
 
     // Back-buffered painting: the form draws everything in PaintForm, WM_PAINT draws it off screen
     // and copies the dirty part in one go, WM_PRINTCLIENT draws into the DC it brings, and there

@@ -13,13 +13,14 @@ class CoverSet {
 public:
     // Destroys the covers there are and puts up one for each rectangle of the layout, owned by the
     // saver window. Resume-next: a cover that the system refuses is left out and the others go on.
-    void CoverAnew(HWND saverWindow, const std::vector<Cover>& layout, const std::function<void()>& endSaver);
+    void CoverAnew(HWND saverWindow, const std::vector<Cover>& layout,
+                   const std::function<void(float, float)>& mouseMoved);
 
     // The covers put up by the last CoverAnew; those whose owner has gone have no window any more.
     const std::vector<std::unique_ptr<CoverWindow>>& Windows() const { return covers_; }
 
 private:
-    // Window objects live on after their windows, until the next CoverAnew: a cover's own mouse
+    // Window objects live on after their windows, until the next CoverAnew: a cover's mouse
     // handler may end the saver, which destroys the cover's window while that handler runs.
     std::vector<std::unique_ptr<CoverWindow>> covers_;
 };

@@ -12,7 +12,7 @@ constexpr DWORD kStyle = WS_POPUP;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 } // namespace
 
-CoverWindow::CoverWindow(std::function<void()> endSaver) : endSaver_(std::move(endSaver)) {}
+CoverWindow::CoverWindow(std::function<void(float, float)> mouseMoved) : mouseMoved_(std::move(mouseMoved)) {}
 
 bool CoverWindow::Create(HWND saverWindow, const ScreenRect& rect) {
     // No class cursor: the cover shows none, whatever the cursor display counter says.
@@ -31,12 +31,6 @@ bool CoverWindow::Create(HWND saverWindow, const ScreenRect& rect) {
     return true;
 }
 
-void CoverWindow::Cover_MouseMove(float screenX, float screenY) {
-    if (mouse_.Moved(screenX, screenY)) {
-        endSaver_();
-    }
-}
-
 LRESULT CoverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
@@ -47,7 +41,7 @@ LRESULT CoverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: {
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hwnd(), &at);
-        Cover_MouseMove(static_cast<float>(at.x), static_cast<float>(at.y));
+        mouseMoved_(static_cast<float>(at.x), static_cast<float>(at.y));
         return 0;
     }
     case WM_SETCURSOR:

@@ -13,29 +13,29 @@ bool JumpedMoreThanThree(float x, float y, std::int16_t lastX, std::int16_t last
     const float dy = std::fabs(y - static_cast<float>(lastY));
     return dx > 3.0f || dy > 3.0f;
 }
+} // namespace
 
 // Stores the position rounded to whole numbers; one outside 16 bits is an overflow.
-void Record(float x, float y, std::int16_t& lastX, std::int16_t& lastY) {
+void MouseMoveRule::Record(float x, float y) {
     const auto newX = ToInt16(static_cast<double>(x));
     const auto newY = ToInt16(static_cast<double>(y));
     if (!newX || !newY) {
         throw UnhandledError(ErrorNumber::Overflow);
     }
-    lastX = *newX;
-    lastY = *newY;
+    iLastX_ = *newX;
+    iLastY_ = *newY;
+    recordedSincePark_ = true;
 }
-} // namespace
 
 bool MouseMoveRule::Moved(float x, float y) {
     const bool ends = JumpedMoreThanThree(x, y, iLastX_, iLastY_) && iLastX_ > 0 && iLastY_ > 0;
-    Record(x, y, iLastX_, iLastY_);
+    Record(x, y);
     return ends;
 }
 
-bool CoverMouseRule::Moved(float x, float y) {
-    const bool ends = recorded_ && JumpedMoreThanThree(x, y, lastX_, lastY_);
-    Record(x, y, lastX_, lastY_);
-    recorded_ = true;
+bool MouseMoveRule::MovedOverCover(float x, float y) {
+    const bool ends = recordedSincePark_ && JumpedMoreThanThree(x, y, iLastX_, iLastY_);
+    Record(x, y);
     return ends;
 }
 

@@ -97,4 +97,21 @@ void PictureAhead::Decoded(LoadTicket ticket, bool loaded, std::optional<FileSta
     host_.Release(ticket);
 }
 
+void PictureAhead::DecodeAnew() {
+    if (wanted_) {
+        // Waiting for its stamp (over the picture ahead) or for its decode: either way it decodes
+        // now. Ticks stay held until it is up.
+        const std::wstring path = wanted_->path;
+        host_.Release(wanted_->ticket);
+        wanted_.reset();
+        DropAhead();
+        DecodeWanted(path);
+        return;
+    }
+    if (ahead_) {
+        const std::wstring path = ahead_->path;
+        LoadAhead(path);
+    }
+}
+
 } // namespace velmorant

@@ -53,6 +53,9 @@ public:
     // could not be read.
     void Decoded(LoadTicket ticket, bool loaded, std::optional<FileStamp> stamp);
     void Stamped(LoadTicket ticket, std::optional<FileStamp> stamp);
+    // The screen's size has changed: what was decoded (or is being decoded) for the old one, the
+    // picture ahead or the one a tick waits for, is decoded anew.
+    void DecodeAnew();
 
     // A picture is wanted and not yet up: ticks are held until it is.
     bool Loading() const { return wanted_.has_value(); }

@@ -102,12 +102,17 @@ PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
     return options;
 }
 
-void frmScreenSaver::CenterPicture() {
+void frmScreenSaver::PlacePicture() {
     RECT client{};
     GetClientRect(hwnd(), &client);
     const PicturePosition at = CenteredPosition(picture1_.Width(), picture1_.Height(), client.right, client.bottom);
     picture1_.Move(at.left, at.top);
+}
+
+void frmScreenSaver::CenterPicture() {
+    PlacePicture();
     SetCursorPos(0, 0);
+    mouse_.Parked();
 }
 
 void frmScreenSaver::EndSaver() {
@@ -123,6 +128,59 @@ void frmScreenSaver::Form_MouseMove(WORD, WORD, float x, float y) {
     if (mouse_.Moved(x, y)) {
         EndSaver();
     }
+}
+
+void frmScreenSaver::Cover_MouseMove(float x, float y) {
+    if (stopped_) {
+        return;
+    }
+    if (mouse_.MovedOverCover(x, y)) {
+        EndSaver();
+    }
+}
+
+void frmScreenSaver::Form_ActivateApp(bool active) {
+    // Another program's window has taken the foreground: the saver ends as on a key press, so that
+    // no key meant to wake the screen goes into a window hidden under it. Its covers never take the
+    // activation, and before the saver was ever active (its start) losing it means nothing. Judged
+    // once this message is over: the saver's own unload deactivates it too, and then the window is
+    // gone before the posted message could come.
+    if (active) {
+        everActive_ = true;
+    } else if (everActive_) {
+        PostMessageW(hwnd(), kForegroundLost, 0, 0);
+    }
+}
+
+void frmScreenSaver::Form_ForegroundLost() {
+    HWND foreground = GetForegroundWindow();
+    if (!foreground || GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId()) {
+        EndSaver();
+    }
+}
+
+void frmScreenSaver::Form_DisplayChange() {
+    // A monitor added, removed or rearranged: the primary one again, and covers anew. The picture
+    // up is centred on the new screen at once, and what was decoded for the old screen's size is
+    // decoded anew for the new one.
+    RECT before{};
+    GetClientRect(hwnd(), &before);
+    CoverMonitors(true);
+    RECT after{};
+    GetClientRect(hwnd(), &after);
+    PlacePicture();
+    if (ahead_ && (after.right != before.right || after.bottom != before.bottom)) {
+        ahead_->DecodeAnew();
+    }
+}
+
+void frmScreenSaver::StopForReport() {
+    stopped_ = true;
+    timer1_.Detach();
+    KillTimer(hwnd(), kAheadTimer);
+    aheadPending_ = false;
+    // Queued decodes are dropped and none starts; one running finishes on its own and is dropped.
+    worker_.reset();
 }
 
 void frmScreenSaver::Timer1_Timer() {
@@ -144,7 +202,7 @@ void frmScreenSaver::CoverMonitors(bool fitWindow) {
         SetWindowPos(hwnd(), HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
                      screen.bottom - screen.top, SWP_NOACTIVATE);
     }
-    covers_.CoverAnew(hwnd(), CoverLayout(monitors), [this] { EndSaver(); });
+    covers_.CoverAnew(hwnd(), CoverLayout(monitors), [this](float x, float y) { Cover_MouseMove(x, y); });
 }
 
 Expected<std::wstring> frmScreenSaver::ReadSlotPath(const PictureSlot& slot) {
@@ -157,16 +215,23 @@ void frmScreenSaver::PutPictureUp(const PictureSlot&, const std::wstring& path) 
 }
 
 void frmScreenSaver::StartDecode(LoadTicket ticket, const std::wstring& path) {
-    worker_->Decode(ticket, path, SaverLoadOptions());
+    // No worker once the show has stopped for the error report.
+    if (worker_) {
+        worker_->Decode(ticket, path, SaverLoadOptions());
+    }
 }
 
 void frmScreenSaver::StartStamp(LoadTicket ticket, const std::wstring& path) {
-    worker_->Stamp(ticket, path);
+    if (worker_) {
+        worker_->Stamp(ticket, path);
+    }
 }
 
 void frmScreenSaver::Release(LoadTicket ticket) {
     decoded_.erase(ticket);
-    worker_->Forget(ticket);
+    if (worker_) {
+        worker_->Forget(ticket);
+    }
 }
 
 void frmScreenSaver::PutUp(std::optional<LoadTicket> ticket) {
@@ -225,6 +290,23 @@ void frmScreenSaver::TakeResults() {
 }
 
 LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (stopped_) {
+        switch (message) {
+        case WM_TIMER:
+        case kPictureReady:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_MOUSEMOVE:
+        case WM_ACTIVATEAPP:
+        case kForegroundLost:
+        case WM_DISPLAYCHANGE:
+            // The error report is up: nothing goes up or moves, and the box stays until it is
+            // dismissed (an end of the saver would end the box's loop with it).
+            return 0;
+        default:
+            break;
+        }
+    }
     switch (message) {
     case WM_CREATE:
         timer1_.Attach(hwnd());
@@ -240,9 +322,26 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         // Every key ends the saver; neither the key nor the modifier state is examined.
         Form_KeyDown(static_cast<WORD>(wParam), 0);
         return 0;
-    case WM_MOUSEMOVE:
-        Form_MouseMove(static_cast<WORD>(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)), 0,
-                       static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+    case WM_MOUSEMOVE: {
+        // Screen pixels, as the covers report theirs (the window lies at the screen's origin).
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd(), &at);
+        Form_MouseMove(static_cast<WORD>(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)), 0, static_cast<float>(at.x),
+                       static_cast<float>(at.y));
+        return 0;
+    }
+    case WM_ACTIVATE:
+        // Active itself (not only its application: a test or another window of the process may
+        // have been active before).
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            Form_ActivateApp(true);
+        }
+        return DefaultHandling(message, wParam, lParam);
+    case WM_ACTIVATEAPP:
+        Form_ActivateApp(wParam != FALSE);
+        return 0;
+    case kForegroundLost:
+        Form_ForegroundLost();
         return 0;
     case WM_TIMER:
         if (wParam == kTimer1) {
@@ -252,8 +351,7 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         return 0;
     case WM_DISPLAYCHANGE:
-        // A monitor added, removed or rearranged: the primary one again, and covers anew.
-        CoverMonitors(true);
+        Form_DisplayChange();
         return 0;
     case WM_SYSCOMMAND:
         // Another start of the screen saver while this one runs changes nothing.

@@ -1,8 +1,9 @@
 #pragma once
 // The saver's full-screen window: black, borderless, above everything, with no task-bar button.
 // It carries the picture surface Picture1 and the timer Timer1 whose ticks drive the slideshow,
-// and it ends on any key press or on a mouse movement of more than 3 pixels. It takes the primary
-// monitor; black covers that it owns take every other monitor. Pictures are read and decoded on a
+// and it ends on any key press, on a mouse movement of more than 3 pixels (judged against one
+// pointer record for the whole desk) and when another program's window takes the foreground. It
+// takes the primary monitor; black covers that it owns take every other monitor. Pictures are read and decoded on a
 // worker thread, one ahead of its tick (PictureAhead.h), and reach the window by a posted message;
 // the window only shows them, so input is handled at once whatever decodes.
 
@@ -60,11 +61,16 @@ public:
     static constexpr UINT_PTR kAheadTimer = 2;
     // Posted by the worker when a result is ready.
     static constexpr UINT kPictureReady = WM_APP + 1;
+    // Posted to itself when its application lost the activation.
+    static constexpr UINT kForegroundLost = WM_APP + 2;
     static constexpr const wchar_t* kClassName = L"Velmorant.ScreenSaver";
     static constexpr const wchar_t* kCaption = L"VELMORANT";
 
 protected:
     LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The report of an unhandled error is about to show: the show stops for good (no tick, no
+    // picture, no pointer park, no decode, no end on input) until the process ends after it.
+    void StopForReport() override;
     void OnDestroyed() override;
 
 private:
@@ -72,6 +78,13 @@ private:
     void Form_Load();
     void Form_KeyDown(WORD keyCode, WORD shift);
     void Form_MouseMove(WORD button, WORD shift, float x, float y);
+    // A mouse movement over a cover, screen pixels.
+    void Cover_MouseMove(float x, float y);
+    void Form_ActivateApp(bool active);
+    void Form_ForegroundLost();
+    void Form_DisplayChange();
+    // Centres Picture1 on the window without parking the cursor.
+    void PlacePicture();
     void Timer1_Timer();
     // The saver window on the primary monitor, a cover on each of the others.
     void CoverMonitors(bool fitWindow);
@@ -106,6 +119,10 @@ private:
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).
     std::map<LoadTicket, Picture> decoded_;
     bool aheadPending_ = false;
+    // The saver has been the foreground application at least once.
+    bool everActive_ = false;
+    // The report of an unhandled error is up (StopForReport).
+    bool stopped_ = false;
 };
 
 } // namespace velmorant

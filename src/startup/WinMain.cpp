@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
 #include "platform/Handles.h"
+#include "platform/ProcessEnd.h"
 #include "pictures/decoding/PictureWorker.h"
 #include "startup/WinStartupHost.h"
 
@@ -14,6 +15,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace velmorant;
     HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
     SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
+    // Every way out of the process (EndProcess) never waits for a decode still running on a worker.
+    SetExitGuard(&PictureWorker::AnyDecodeRunning);
 
     ComApartment com;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
@@ -21,8 +24,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     WinStartupHost host;
     ReportErrorsOf([&] { Main(host); });
-    const int exitCode = Application::Run();
-    // Ending never waits for a decode still running on the worker.
-    PictureWorker::EndProcessIfDecoding(static_cast<UINT>(exitCode));
-    return exitCode;
+    EndProcess(static_cast<UINT>(Application::Run()));
 }

@@ -1,5 +1,6 @@
 #include "startup/WinStartupHost.h"
 
+#include "platform/ProcessEnd.h"
 #include "platform/ProgramCursor.h"
 #include "saver/frmScreenSaver.h"
 #include "setup/frmSetup.h"
@@ -13,7 +14,7 @@ WinStartupHost::WinStartupHost() = default;
 WinStartupHost::~WinStartupHost() = default;
 
 void WinStartupHost::EndProcessAtOnce() {
-    ExitProcess(0);
+    EndProcess(0);
 }
 
 std::wstring WinStartupHost::ArgumentText() {

@@ -58,45 +58,95 @@ TEST(MouseMoveRule, PositionOutsideSixteenBitsIsAnOverflow) {
     EXPECT_THROW(rule.Moved(40000.0f, 10.0f), UnhandledError);
 }
 
-class CoverMouse : public ::testing::TestWithParam<MoveCase> {};
+// The saver window and the covers share one record; a park lets the covers' next event only record.
+enum class Where { Window, Cover, Park };
+struct DeskEvent {
+    Where where;
+    float x = 0;
+    float y = 0;
+};
+DeskEvent W(float x, float y) {
+    return {Where::Window, x, y};
+}
+DeskEvent C(float x, float y) {
+    return {Where::Cover, x, y};
+}
+const DeskEvent kPark{Where::Park};
 
-TEST_P(CoverMouse, EndsOnAJumpAfterTheFirstEventInScreenPixels) {
-    CoverMouseRule rule;
-    for (auto [x, y] : GetParam().before) {
-        ASSERT_FALSE(rule.Moved(x, y)) << "an earlier event ended the saver";
+bool Apply(MouseMoveRule& rule, const DeskEvent& e) {
+    switch (e.where) {
+    case Where::Window:
+        return rule.Moved(e.x, e.y);
+    case Where::Cover:
+        return rule.MovedOverCover(e.x, e.y);
+    case Where::Park:
+        rule.Parked();
+        return false;
     }
-    EXPECT_EQ(rule.Moved(GetParam().move.first, GetParam().move.second), GetParam().ends) << GetParam().name;
+    return false;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, CoverMouse,
-                         ::testing::Values(MoveCase{"first event only records, however far", {}, {1500, 700}, false},
-                                           MoveCase{"first event at (0, 0) only records too", {}, {0, 0}, false},
-                                           MoveCase{"exactly 3 in both directions", {{1200, 300}}, {1203, 297}, false},
-                                           MoveCase{"4 to the right", {{1200, 300}}, {1204, 300}, true},
-                                           MoveCase{"4 up", {{1200, 300}}, {1200, 296}, true},
-                                           MoveCase{"3.5 counts as more than 3", {{1200, 300}}, {1200, 303.5f}, true},
-                                           MoveCase{"a monitor to the left", {{-500, 100}}, {-504, 100}, true},
-                                           MoveCase{"a monitor above", {{100, -500}}, {100, -400}, true},
-                                           MoveCase{"from the cover's top row", {{1500, 0}}, {1500, 40}, true},
-                                           MoveCase{"small steps never end it",
-                                                    {{1100, 100}, {1102, 102}, {1104, 104}},
-                                                    {1106, 106},
-                                                    false}));
+struct DeskCase {
+    const char* name;
+    std::vector<DeskEvent> before; // none of them may end the saver
+    DeskEvent move;
+    bool ends;
+};
 
-TEST(CoverMouseRule, RecordsTheRoundedPositionAfterTheTest) {
-    CoverMouseRule rule;
-    EXPECT_FALSE(rule.HasRecorded());
-    EXPECT_FALSE(rule.Moved(-10.5f, 1011.5f));
-    EXPECT_TRUE(rule.HasRecorded());
-    EXPECT_EQ(rule.LastX(), -10); // half to even
-    EXPECT_EQ(rule.LastY(), 1012);
-    EXPECT_TRUE(rule.Moved(-20, 1012));
-    EXPECT_EQ(rule.LastX(), -20) << "the position is stored whatever the outcome";
+class DeskMouse : public ::testing::TestWithParam<DeskCase> {};
+
+TEST_P(DeskMouse, OneRecordForTheSaverWindowAndEveryCover) {
+    MouseMoveRule rule;
+    for (const DeskEvent& e : GetParam().before) {
+        ASSERT_FALSE(Apply(rule, e)) << "an earlier event ended the saver";
+    }
+    EXPECT_EQ(Apply(rule, GetParam().move), GetParam().ends) << GetParam().name;
 }
 
-TEST(CoverMouseRule, PositionOutsideSixteenBitsIsAnOverflow) {
-    CoverMouseRule rule;
-    EXPECT_THROW(rule.Moved(-40000.0f, 10.0f), UnhandledError);
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DeskMouse,
+    ::testing::Values(
+        DeskCase{"a cover's first event only records, however far", {}, C(1500, 700), false},
+        DeskCase{"a cover's first event at (0, 0) only records too", {}, C(0, 0), false},
+        DeskCase{"exactly 3 in both directions over a cover", {C(1200, 300)}, C(1203, 297), false},
+        DeskCase{"4 to the right over a cover", {C(1200, 300)}, C(1204, 300), true},
+        DeskCase{"4 up over a cover", {C(1200, 300)}, C(1200, 296), true},
+        DeskCase{"3.5 counts as more than 3 over a cover", {C(1200, 300)}, C(1200, 303.5f), true},
+        DeskCase{"a monitor to the left", {C(-500, 100)}, C(-504, 100), true},
+        DeskCase{"a monitor above", {C(100, -500)}, C(100, -400), true},
+        DeskCase{"from the cover's top row", {C(1500, 0)}, C(1500, 40), true},
+        DeskCase{
+            "small steps over a cover never end it", {C(1100, 100), C(1102, 102), C(1104, 104)}, C(1106, 106), false},
+        DeskCase{"from the primary onto a cover in one event", {W(200, 200)}, C(1500, 300), true},
+        DeskCase{"from the primary's corner, recorded by an event, onto a cover", {W(0, 0)}, C(1500, 300), true},
+        DeskCase{"3 pixels across the border onto a cover", {W(1022, 300)}, C(1025, 300), false},
+        DeskCase{"4 pixels across the border onto a cover", {W(1022, 300)}, C(1026, 300), true},
+        DeskCase{"after a park a cover's first event only records", {W(200, 200), kPark}, C(1500, 300), false},
+        DeskCase{
+            "after the park's own event a jump onto a cover ends it", {W(2, 3), kPark, W(0, 0)}, C(1500, 300), true},
+        DeskCase{"from a cover back onto the primary", {C(1500, 300)}, W(200, 200), true},
+        DeskCase{"the park after a cover's event ends it", {C(1500, 300), kPark}, W(0, 0), true},
+        DeskCase{"from a monitor to the left onto the primary only records", {C(-500, 100)}, W(200, 200), false},
+        DeskCase{"and the next jump over the primary ends it", {C(-500, 100), W(200, 200)}, W(300, 300), true},
+        DeskCase{"from the primary onto a monitor to the left", {W(5, 100)}, C(-300, 100), true}));
+
+TEST(MouseMoveRule, ACoverRecordsTheRoundedPositionAfterTheTest) {
+    MouseMoveRule rule;
+    EXPECT_FALSE(rule.RecordedSincePark());
+    EXPECT_FALSE(rule.MovedOverCover(-10.5f, 1011.5f));
+    EXPECT_TRUE(rule.RecordedSincePark());
+    EXPECT_EQ(rule.iLastX(), -10); // half to even
+    EXPECT_EQ(rule.iLastY(), 1012);
+    EXPECT_TRUE(rule.MovedOverCover(-20, 1012));
+    EXPECT_EQ(rule.iLastX(), -20) << "the position is stored whatever the outcome";
+    rule.Parked();
+    EXPECT_FALSE(rule.RecordedSincePark());
+    EXPECT_EQ(rule.iLastX(), -20) << "a park keeps the record until its own event comes";
+}
+
+TEST(MouseMoveRule, APositionOverACoverOutsideSixteenBitsIsAnOverflow) {
+    MouseMoveRule rule;
+    EXPECT_THROW(rule.MovedOverCover(-40000.0f, 10.0f), UnhandledError);
 }
 
 } // namespace

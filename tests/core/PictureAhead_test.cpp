@@ -227,5 +227,45 @@ TEST(NextFilledPath, AFailedReadCountsAsEmpty) {
     EXPECT_EQ(got, L"two");
 }
 
+// The screen's size changed: whatever was decoded for the old size is decoded again, in every
+// state a display change can find.
+TEST_F(PictureAheadTest, DecodeAnewDecodesAgainWhatWasDecodedForTheOldScreen) {
+    ahead.DecodeAnew();
+    EXPECT_TRUE(host.Take().empty()) << "nothing ahead, nothing wanted: nothing to do";
+
+    // Ahead and decoded: dropped and decoded again for the same path.
+    ahead.LoadAhead(L"a.jpg");
+    ahead.Decoded(1, true, kStampA);
+    host.Take();
+    ahead.DecodeAnew();
+    EXPECT_EQ(host.Take(), (Log{"release 1", "decode 2 a.jpg"}));
+    ASSERT_NE(ahead.AheadPath(), nullptr);
+    EXPECT_FALSE(ahead.AheadDone());
+
+    // Ahead and still decoding: the same.
+    ahead.DecodeAnew();
+    EXPECT_EQ(host.Take(), (Log{"release 2", "decode 3 a.jpg"}));
+    ahead.Decoded(2, true, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"release 2"})) << "the old size's result is nobody's";
+    ahead.Decoded(3, true, kStampA);
+
+    // A tick waiting for the stamp over the picture ahead: the wanted path decodes now.
+    ahead.Want(L"a.jpg");
+    EXPECT_EQ(host.Take(), (Log{"hold", "stamp 4 a.jpg"}));
+    ahead.DecodeAnew();
+    EXPECT_EQ(host.Take(), (Log{"release 4", "release 3", "decode 5 a.jpg"}));
+    EXPECT_EQ(ahead.AheadPath(), nullptr);
+    EXPECT_TRUE(ahead.Loading()) << "the ticks stay held";
+
+    // A tick waiting for its decode: decoded again, and only the new one goes up.
+    ahead.DecodeAnew();
+    EXPECT_EQ(host.Take(), (Log{"release 5", "decode 6 a.jpg"}));
+    ahead.Decoded(5, true, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"release 5"}));
+    host.nextAhead = L"b.jpg";
+    ahead.Decoded(6, true, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"up 6", "restart", "is up", "decode 7 b.jpg"}));
+}
+
 } // namespace
 } // namespace velmorant

@@ -24,6 +24,15 @@ def scr_path():
     return path
 
 
+def take_foreground(keep_ms=5000):
+    """Starts the second program (take_foreground.exe), whose window takes the foreground at once
+    and keeps it for keep_ms; returns the Popen. Its exit code is 0 once its window was in front."""
+    path = os.environ.get("VELMORANT_TAKE_FOREGROUND")
+    if not path or not os.path.isfile(path):
+        raise AssertionError(f"VELMORANT_TAKE_FOREGROUND names no built take_foreground.exe: {path}")
+    return subprocess.Popen(["wine", path, str(keep_ms)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def windows_path(unix_path):
     """The path a Windows program sees for a file of this machine (Wine's Z: drive)."""
     return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
@@ -219,8 +228,8 @@ class ScrTestCase(unittest.TestCase):
     def setUp(self):
         scr_path()
         # What a test killed at its timeout can have left in this prefix: a copy of the program or
-        # the covering Notepad still running, another display density.
-        run(["wine", "taskkill", "/f", "/im", "velmorant.scr", "/im", "notepad.exe"])
+        # the covering Notepad or the second program still running, another display density.
+        run(["wine", "taskkill", "/f", "/im", "velmorant.scr", "/im", "notepad.exe", "/im", "take_foreground.exe"])
         run(["wine", "reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f"])
         paint_desktop()
         reg_delete_all()

@@ -1,6 +1,7 @@
 """The saver ("/s") on a desk with two monitors side by side: both turn black, and a key press or a
-mouse jump over either of them ends it. Run on a rig of its own (monitor_rig.py), once with the
-primary monitor larger than the other and once with it smaller."""
+mouse jump over either of them ends it, judged against the last pointer position seen anywhere on
+the desk. Run on a rig of its own (monitor_rig.py), once with the primary monitor larger than the
+other and once with it smaller."""
 import time
 import unittest
 
@@ -48,6 +49,8 @@ class TwoMonitorCases:
 
     def start_saver(self):
         self.assertTrue(head_is(DESKTOP, self.other), "the second monitor does not show the desktop to begin with")
+        # From the corner where the saver parks the cursor, the first movement is only recorded.
+        self.assertTrue(harness.move_pointer(0, 0))
         proc = self.start("/s")
         self.assertTrue(wait_for(lambda: screen_is(BLACK), 15),
                         "the whole desk did not turn black (does Wine see both monitors?)")
@@ -67,23 +70,39 @@ class TwoMonitorCases:
         xdotool("key", "a")
         self.assert_ends_and_desktop_returns(proc, "a key press")
 
+    def onto_the_other_across_the_border(self, proc):
+        """The pointer to the primary's right edge (the first movement, only recorded), then 3 pixels
+        across the border onto the second monitor: no movement of more than 3 pixels."""
+        edge = self.primary[2]
+        self.assertTrue(harness.move_pointer(edge - 2, 300))
+        self.assertIsNone(wait_exit(proc, 1.0), "the first movement from the corner ended the saver")
+        self.assertTrue(harness.move_pointer(edge + 1, 300))
+        self.assertIsNone(wait_exit(proc, 1.0), "3 pixels across the border ended the saver")
+        return edge + 1, 300
+
     def test_over_the_second_monitor_a_small_move_does_not_end_it_but_a_jump_does(self):
         proc = self.start_saver()
         time.sleep(0.5)
-        # The first movement over the second monitor is only recorded, however far it jumped.
-        xdotool("mousemove", *self.point_on_other())
-        self.assertIsNone(wait_exit(proc, 1.0), "the first movement over the second monitor ended the saver")
-        xdotool("mousemove", *self.point_on_other(2, -2))
+        x, y = self.onto_the_other_across_the_border(proc)
+        xdotool("mousemove", x + 2, y - 2)
         self.assertIsNone(wait_exit(proc, 1.0), "a movement of 2 pixels ended the saver")
         self.assertTrue(screen_is(BLACK))
-        xdotool("mousemove", *self.point_on_other(60, 40))
-        self.assert_ends_and_desktop_returns(proc, "a jump of 58 pixels over the second monitor")
+        xdotool("mousemove", x + 60, y + 40)
+        self.assert_ends_and_desktop_returns(proc, "a jump of 60 pixels over the second monitor")
+
+    def test_a_jump_from_the_primary_to_the_middle_of_the_second_monitor_ends_it(self):
+        proc = self.start_saver()
+        time.sleep(0.5)
+        self.assertTrue(harness.move_pointer(200, 200))
+        self.assertIsNone(wait_exit(proc, 1.0), "the first movement from the corner ended the saver")
+        # One warp, one event over the cover, far from where the pointer was on the primary.
+        xdotool("mousemove", *self.point_on_other())
+        self.assert_ends_and_desktop_returns(proc, "a jump from the primary to the middle of the second monitor")
 
     def test_a_key_press_with_the_pointer_over_the_second_monitor_ends_it(self):
         proc = self.start_saver()
         time.sleep(0.5)
-        xdotool("mousemove", *self.point_on_other())
-        self.assertIsNone(wait_exit(proc, 1.0), "the first movement over the second monitor ended the saver")
+        self.onto_the_other_across_the_border(proc)
         xdotool("key", "space")
         self.assert_ends_and_desktop_returns(proc, "a key press over the second monitor")
 

@@ -1,9 +1,12 @@
 """The saver ("/s") as a user meets it: a black screen that a key press or a mouse jump ends."""
+import os
+import shutil
+import tempfile
 import time
 import unittest
 
 import harness
-from harness import DESKTOP, ScrTestCase, screen_is, wait_exit, wait_for, xdotool
+from harness import DESKTOP, ScrTestCase, screen_is, screenshot, wait_exit, wait_for, xdotool
 
 
 class SaverStartAndEnd(ScrTestCase):
@@ -49,6 +52,41 @@ class SaverStartAndEnd(ScrTestCase):
         self.assertIsNone(first.poll())
         xdotool("key", "space")
         self.assertEqual(wait_exit(first, 10), 0)
+
+
+class SaverLosesTheForeground(ScrTestCase):
+    """A second program brings a window of its own to the foreground while the saver runs (a
+    reminder, a chat window): the saver ends as on a key press, so no key goes into a hidden window."""
+
+    def taken_over(self, proc):
+        taker = harness.take_foreground(4000)
+        self.addCleanup(harness.stop, taker)
+        self.assertEqual(wait_exit(proc, 10), 0, "the saver stayed up over the other program's window")
+        self.assertEqual(wait_exit(taker, 15), 0, "the other program's window never was in the foreground")
+        harness.save_screenshot(f"saver-foreground-{self._testMethodName}")
+
+    def test_with_an_empty_store(self):
+        self.assertTrue(harness.move_pointer(0, 0))
+        proc = self.start("/s")
+        self.assertTrue(wait_for(lambda: screen_is((0, 0, 0)), 15), "the screen did not turn black")
+        time.sleep(0.5)
+        self.assertIsNone(proc.poll(), "the saver ended by itself")
+        self.taken_over(proc)
+
+    def test_with_a_picture_up(self):
+        folder = tempfile.mkdtemp(prefix="velmorant-foreground-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "red.bmp")
+        harness.run(["convert", "-size", "300x200", "xc:#FF0000", "-type", "TrueColor", "BMP3:" + path], check=True)
+        harness.reg_set("PicturePath", "PictureOne", harness.windows_path(path))
+        harness.reg_set("ImageSpeed", "Speed", "1000")
+        # The saver parks the cursor at (0, 0) at every picture; from there that is no movement.
+        self.assertTrue(harness.move_pointer(0, 0))
+        proc = self.start("/s")
+        self.assertTrue(wait_for(lambda: screenshot().bounding_box((255, 0, 0)) == (362, 284, 662, 484), 15),
+                        "the picture never showed")
+        self.assertIsNone(proc.poll(), "the saver ended by itself")
+        self.taken_over(proc)
 
 
 class NoMode(ScrTestCase):

@@ -271,12 +271,15 @@ struct MouseCase {
 
 class MouseOverACover : public Covers, public ::testing::WithParamInterface<MouseCase> {};
 
-TEST_P(MouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEvent) {
+// Right after a park (the moves are sent before any other message is handled): the cover's first
+// event is the first one recorded since.
+TEST_P(MouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEventSinceAPark) {
     layout.push_back(MonitorArea{GetParam().other, false});
     HideProgramCursor();
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
     ASSERT_EQ(covers.size(), 1u);
+    saver.CenterPicture();
     for (const POINT& p : GetParam().moves) {
         if (!saver.IsLoaded()) {
             break;
@@ -301,22 +304,82 @@ INSTANTIATE_TEST_SUITE_P(
                       MouseCase{"on a left monitor (negative screen pixels)", kLeft, {{700, 500}, {600, 500}}, true},
                       MouseCase{"jitter never ends it", kRight, {{50, 50}, {52, 51}, {51, 53}, {53, 54}}, false}));
 
-TEST_F(Covers, TheCoverJudgesInScreenPixels) {
+TEST_F(Covers, TheCoverJudgesInScreenPixelsAgainstTheRecordItSharesWithTheSaverWindow) {
     layout.push_back(MonitorArea{kLeft, false});
     ShowSaver();
     ASSERT_EQ(saver.Covers().Windows().size(), 1u);
     const CoverWindow& cover = *saver.Covers().Windows()[0];
+    saver.CenterPicture();
     SendMessageW(cover.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
-    EXPECT_TRUE(cover.MouseRule().HasRecorded());
-    EXPECT_EQ(cover.MouseRule().LastX(), -500);
-    EXPECT_EQ(cover.MouseRule().LastY(), 200);
-    EXPECT_EQ(saver.MouseRule().iLastX(), 0) << "the saver window's own rule saw nothing";
+    EXPECT_TRUE(saver.MouseRule().RecordedSincePark());
+    EXPECT_EQ(saver.MouseRule().iLastX(), -500) << "screen pixels, left of the primary";
+    EXPECT_EQ(saver.MouseRule().iLastY(), 200);
+    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 100));
+    EXPECT_TRUE(saver.IsLoaded()) << "from a negative record the saver window's event only records";
+    EXPECT_EQ(saver.MouseRule().iLastX(), 200);
+    SendMessageW(cover.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(700, 500));
+    EXPECT_FALSE(saver.IsLoaded()) << "from the primary back onto the cover, judged against the shared record";
 }
+
+// The saver window's and the covers' events, through the real message procedures, in one record.
+struct DeskMove {
+    bool overCover;
+    POINT at; // client pixels of the window it is sent to
+};
+struct DeskCase {
+    const char* name;
+    std::vector<DeskMove> moves;
+    bool parkBeforeLast; // the cursor parked (a picture centred) before the last move
+    bool ends;
+};
+
+class MouseAcrossTheDesk : public Covers, public ::testing::WithParamInterface<DeskCase> {};
+
+TEST_P(MouseAcrossTheDesk, IsJudgedAgainstTheLastPositionSeenAnywhere) {
+    AddRight(800, 600);
+    HideProgramCursor();
+    ShowSaver();
+    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_EQ(covers.size(), 1u);
+    // From a park: whatever the system reported since the start is no record of the test's.
+    saver.CenterPicture();
+    const std::vector<DeskMove>& moves = GetParam().moves;
+    for (std::size_t i = 0; i < moves.size() && saver.IsLoaded(); ++i) {
+        if (GetParam().parkBeforeLast && i + 1 == moves.size()) {
+            saver.CenterPicture();
+        }
+        SendMessageW(moves[i].overCover ? covers[0] : saver.hwnd(), WM_MOUSEMOVE, 0,
+                     MAKELPARAM(moves[i].at.x, moves[i].at.y));
+        if (i + 1 < moves.size()) {
+            ASSERT_TRUE(saver.IsLoaded()) << GetParam().name << ": move " << i << " ended it";
+        }
+    }
+    EXPECT_EQ(!saver.IsLoaded(), GetParam().ends) << GetParam().name;
+    EXPECT_EQ(CursorCounter(), GetParam().ends ? 0 : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MouseAcrossTheDesk,
+    ::testing::Values(DeskCase{"from the primary to the middle of the other monitor in one event",
+                               {{false, {500, 400}}, {true, {400, 300}}},
+                               false,
+                               true},
+                      DeskCase{"3 pixels across the border", {{false, {1022, 300}}, {true, {1, 300}}}, false, false},
+                      DeskCase{"4 pixels across the border", {{false, {1022, 300}}, {true, {2, 300}}}, false, true},
+                      DeskCase{"from the other monitor back onto the primary",
+                               {{true, {400, 300}}, {false, {500, 400}}},
+                               false,
+                               true},
+                      DeskCase{"after a park the cover's first event only records",
+                               {{false, {500, 400}}, {true, {400, 300}}},
+                               true,
+                               false}));
 
 TEST_F(Covers, ClicksOverACoverDoNotEndIt) {
     AddRight(800, 600);
     ShowSaver();
     HWND cover = CoversOwnedBy(saver.hwnd()).at(0);
+    saver.CenterPicture();
     SendMessageW(cover, WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
     for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP}) {
         SendMessageW(cover, m, 0, MAKELPARAM(200, 200));
@@ -362,20 +425,64 @@ TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
     const Pixels shot = CaptureScreen(screen);
     EXPECT_EQ(std::count(shot.rgb.begin(), shot.rgb.end(), 0u), static_cast<long>(shot.rgb.size()));
 
-    const int x = ScreenWidth() * 3 / 4;
+    // Onto the primary's right edge, then 3 pixels across the border onto the cover.
+    const int half = ScreenWidth() / 2;
+    SetCursorPos(half - 2, 300);
+    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half - 2; }, 2000)) << "no move reached the saver";
+    ASSERT_TRUE(saver.IsLoaded()) << "the first move from the corner only records";
+    const int x = half + 1;
     SetCursorPos(x, 300);
-    ASSERT_TRUE(PumpUntil([&] { return saver.Covers().Windows().at(0)->MouseRule().HasRecorded(); }, 2000))
-        << "the move reached the cover";
+    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == x; }, 2000)) << "the move reached no window";
     EXPECT_EQ(WindowFromPoint(POINT{x, 300}), cover);
-    EXPECT_EQ(saver.Covers().Windows().at(0)->MouseRule().LastX(), x);
-    EXPECT_TRUE(saver.IsLoaded()) << "the first move over the cover only records";
+    EXPECT_TRUE(saver.IsLoaded()) << "3 pixels across the border";
     SetCursorPos(x + 2, 302);
-    PumpUntil([&] { return saver.Covers().Windows().at(0)->MouseRule().LastX() == x + 2; }, 2000);
+    PumpUntil([&] { return saver.MouseRule().iLastX() == x + 2; }, 2000);
     EXPECT_TRUE(saver.IsLoaded()) << "a move of 2 pixels";
     SetCursorPos(x + 40, 340);
     EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000)) << "a jump of 38 pixels";
     EXPECT_FALSE(IsWindow(cover));
     EXPECT_EQ(CursorCounter(), 0);
+}
+
+// A warp of the real pointer from the primary to the middle of the other monitor arrives as one
+// event over the cover; it ends the saver, judged against where the pointer was on the primary.
+TEST_F(SplitScreen, APointerJumpFromThePrimaryOntoTheCoverInOneEventEndsTheSaver) {
+    HideProgramCursor();
+    ShowOnTheLeftHalf();
+    HWND cover = TheCover();
+    ASSERT_NE(cover, nullptr);
+    SetCursorPos(200, 200);
+    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == 200; }, 2000)) << "no move reached the saver";
+    ASSERT_TRUE(saver.IsLoaded()) << "the first move from the corner only records";
+    const int x = ScreenWidth() * 3 / 4;
+    SetCursorPos(x, 400);
+    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000)) << "a jump onto the cover left the saver up";
+    EXPECT_FALSE(IsWindow(cover));
+    EXPECT_EQ(CursorCounter(), 0);
+}
+
+// Losing the activation to one of its own windows never ends the saver: a real click on the cover
+// (which never takes it) and the cover's own activation messages.
+TEST_F(SplitScreen, AClickOnTheCoverLeavesTheSaverUp) {
+    ShowOnTheLeftHalf();
+    HWND cover = TheCover();
+    ASSERT_NE(cover, nullptr);
+    const int half = ScreenWidth() / 2;
+    SetCursorPos(half - 2, 300);
+    PumpUntil([&] { return saver.MouseRule().iLastX() == half - 2; }, 2000);
+    SetCursorPos(half + 1, 300);
+    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half + 1; }, 2000));
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+    PumpMessages(500);
+    EXPECT_TRUE(saver.IsLoaded()) << "the click on the cover ended the saver";
+    SendMessageW(cover, WM_ACTIVATEAPP, FALSE, 0);
+    SendMessageW(cover, WM_ACTIVATE, WA_INACTIVE, 0);
+    PumpMessages(100);
+    EXPECT_TRUE(saver.IsLoaded());
 }
 
 TEST_F(SplitScreen, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {

@@ -213,10 +213,4 @@ bool PictureWorker::AnyDecodeRunning() {
     return decodesRunning.load() > 0;
 }
 
-void PictureWorker::EndProcessIfDecoding(UINT exitCode) {
-    if (AnyDecodeRunning()) {
-        TerminateProcess(GetCurrentProcess(), exitCode);
-    }
-}
-
 } // namespace velmorant

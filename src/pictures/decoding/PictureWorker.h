@@ -53,12 +53,10 @@ public:
     // Jobs queued or running.
     bool Busy() const;
 
-    // A decode runs on some worker of the process at this moment.
+    // A decode runs on some worker of the process at this moment: the process's exit guard
+    // (ProcessEnd.h), since that decode may hold the decoder's and the heap's locks, which the
+    // library teardown of an ordinary exit would wait on.
     static bool AnyDecodeRunning();
-    // For the end of the process: with a decode running, ends it here and now (TerminateProcess),
-    // since that decode may hold the decoder's and the heap's locks, which the library teardown of
-    // an ordinary exit would wait on. Nothing is left that the system does not free itself.
-    static void EndProcessIfDecoding(UINT exitCode);
 
 private:
     struct Shared;

@@ -1,0 +1,185 @@
+// A display change while pictures show: the monitor source the saver asks switches between two
+// layouts (a 640 x 480 primary and the real 1024 x 768 screen), the picture up is centred on the
+// new primary at once, and what was decoded for the old screen's size is decoded anew, whether its
+// decode had finished ahead or was still held while a tick waited for it.
+
+#include "win32/fixtures/HeldDecoder.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "saver/SystemMonitors.h"
+#include "saver/frmScreenSaver.h"
+#include "settings/PictureSlot.h"
+#include "settings/RegistrySettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmorant {
+namespace {
+
+using namespace velmorant::testing;
+
+constexpr int kPictureWidth = 2000;
+constexpr int kPictureHeight = 1500;
+
+class SaverDisplayChange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteProgramSettings();
+        WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"0");
+        ParkPointerAtOrigin();
+        screen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        ASSERT_GT(screen_.cx, 640);
+        ASSERT_GT(screen_.cy, 480);
+        layout_ = {MonitorArea{ScreenRect{0, 0, 640, 480}, true}};
+    }
+    void TearDown() override {
+        decoder_.Release();
+        if (saver_) {
+            saver_->Unload();
+            PumpMessages(20);
+        }
+        saver_.reset();
+        DeleteProgramSettings();
+    }
+
+    std::wstring Write(const wchar_t* name, std::uint32_t rgb) {
+        const std::wstring path = (dir_ / name).wstring();
+        WriteSolidBmp(path, kPictureWidth, kPictureHeight, rgb);
+        return path;
+    }
+    void StoreSlot1(const std::wstring& path) {
+        WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(1).key), path);
+    }
+    // Shown maximised the window takes the real screen: the first display change fits it to the
+    // small primary of the layout.
+    void StartOnTheSmallPrimary() {
+        saver_ = std::make_unique<frmScreenSaver>(
+            store_, [this] { return layout_; }, decoder_.Decoder());
+        ASSERT_TRUE(saver_->Show().has_value());
+        PumpMessages(100);
+        DisplayChange();
+        RECT client{};
+        GetClientRect(saver_->hwnd(), &client);
+        ASSERT_EQ(client.right, 640);
+        ASSERT_EQ(client.bottom, 480);
+        ASSERT_TRUE(AheadArrived());
+    }
+    void DisplayChange() { SendMessageW(saver_->hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(screen_.cx, screen_.cy)); }
+    void ToTheRealScreen() {
+        layout_ = {MonitorArea{ScreenRect{0, 0, screen_.cx, screen_.cy}, true}};
+        DisplayChange();
+    }
+    bool AheadArrived() {
+        return PumpUntil([&] { return saver_->AheadSettled(); }, 20000);
+    }
+    void Tick() {
+        SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, 20000));
+    }
+    // Only slot 1 is filled: the tick after the one that shows it walks past the empty slots.
+    void PassTheEmptySlots() {
+        Tick();
+        ASSERT_EQ(saver_->iCounter1(), 0);
+    }
+    POINT PictureAt() const {
+        RECT r{};
+        GetWindowRect(saver_->Picture1().hwnd(), &r);
+        MapWindowPoints(nullptr, saver_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+        return POINT{r.left, r.top};
+    }
+    // The picture is larger than the screen: every part of the screen shows it, none is black.
+    void ExpectTheWholeScreenIs(std::uint32_t rgb) {
+        RedrawWindow(saver_->hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const Pixels shot = CaptureScreen(RECT{0, 0, screen_.cx, screen_.cy});
+        int other = 0;
+        for (int y = 0; y < shot.height; y += 8) {
+            for (int x = 0; x < shot.width; x += 8) {
+                other += shot.at(x, y) != rgb ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(other, 0) << "sampled pixels not of the picture (a cut-out for the old screen leaves black)";
+        EXPECT_EQ(shot.at(2, 2), rgb) << "top-left corner";
+        EXPECT_EQ(shot.at(shot.width - 3, shot.height - 3), rgb) << "bottom-right corner";
+    }
+    // Centred as each size halved on its own: 320 - 1000, 240 - 750 and 512 - 1000, 384 - 750.
+    POINT CentredOn(int width, int height) const {
+        return POINT{width / 2 - kPictureWidth / 2, height / 2 - kPictureHeight / 2};
+    }
+
+    SIZE screen_{};
+    std::vector<MonitorArea> layout_;
+    TempDir dir_;
+    RegistrySettingsStore store_;
+    HeldDecoder decoder_;
+    std::unique_ptr<frmScreenSaver> saver_;
+};
+
+TEST_F(SaverDisplayChange, RecentresThePictureUpAtOnceAndDecodesThePictureAheadAnew) {
+    const std::wstring picture = Write(L"big.bmp", 0x3080C0);
+    StoreSlot1(picture);
+    StartOnTheSmallPrimary();
+    Tick();
+    ASSERT_TRUE(saver_->Picture1().Visible());
+    ASSERT_EQ(saver_->Picture1().Width(), kPictureWidth);
+    EXPECT_EQ(PictureAt().x, CentredOn(640, 480).x);
+    EXPECT_EQ(PictureAt().y, CentredOn(640, 480).y);
+    ASSERT_TRUE(AheadArrived()) << "the next one decoded ahead, for 640 x 480";
+    const int decodes = decoder_.DecodesOf(picture);
+
+    ToTheRealScreen();
+    EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x) << "re-centred at once";
+    EXPECT_EQ(PictureAt().y, CentredOn(screen_.cx, screen_.cy).y);
+    ASSERT_TRUE(AheadArrived());
+    EXPECT_EQ(decoder_.DecodesOf(picture), decodes + 1) << "the picture ahead decoded anew";
+
+    PassTheEmptySlots();
+    Tick();
+    EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x);
+    ExpectTheWholeScreenIs(0x3080C0);
+}
+
+TEST_F(SaverDisplayChange, ATickWaitingForAHeldDecodeGetsItDecodedAnewForTheNewScreen) {
+    StoreSlot1(Write(L"first.bmp", 0x3080C0));
+    StartOnTheSmallPrimary();
+    Tick();
+    ASSERT_TRUE(AheadArrived());
+    // Slot 1 names another file now: the next tick decodes it while it waits, held here.
+    const std::wstring second = Write(L"second.bmp", 0xC06020);
+    StoreSlot1(second);
+    decoder_.Hold(second);
+    PassTheEmptySlots();
+    SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
+    ASSERT_TRUE(decoder_.WaitUntilHeld(10000));
+    ASSERT_TRUE(saver_->LoadInFlight());
+
+    ToTheRealScreen();
+    EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x) << "the picture up re-centred at once";
+    decoder_.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, 20000));
+    ASSERT_TRUE(AheadArrived());
+    EXPECT_EQ(decoder_.DecodesOf(second), 3)
+        << "the held decode for 640 x 480, one for the new size, then the next one ahead";
+    EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x);
+    EXPECT_EQ(PictureAt().y, CentredOn(screen_.cx, screen_.cy).y);
+    ExpectTheWholeScreenIs(0xC06020);
+}
+
+TEST_F(SaverDisplayChange, AChangeThatKeepsThePrimarysSizeDecodesNothingAgain) {
+    const std::wstring picture = Write(L"big.bmp", 0x3080C0);
+    StoreSlot1(picture);
+    StartOnTheSmallPrimary();
+    Tick();
+    ASSERT_TRUE(AheadArrived());
+    const int decodes = decoder_.DecodesOf(picture);
+    // A second monitor comes; the primary stays as it was.
+    layout_.push_back(MonitorArea{ScreenRect{640, 0, 1240, 480}, false});
+    DisplayChange();
+    PumpMessages(200);
+    EXPECT_TRUE(saver_->AheadSettled());
+    EXPECT_EQ(decoder_.DecodesOf(picture), decodes);
+    EXPECT_EQ(PictureAt().x, CentredOn(640, 480).x);
+}
+
+} // namespace
+} // namespace velmorant

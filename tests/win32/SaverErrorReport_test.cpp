@@ -1,0 +1,151 @@
+// An unhandled error raised in a tick while pictures show, with the report's real box held up:
+// the show stops before the box appears, so that no tick puts a picture up, parks the cursor or
+// starts a decode while the box waits for its button.
+
+#include "win32/fixtures/HeldDecoder.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "platform/AppTitle.h"
+#include "platform/ErrorReport.h"
+#include "saver/frmScreenSaver.h"
+#include "settings/PictureSlot.h"
+#include "settings/RegistrySettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace velmorant {
+namespace {
+
+using namespace velmorant::testing;
+
+// The registry store, whose next read raises an unhandled error once it is armed.
+class RaisingStore final : public SettingsStore {
+public:
+    bool armed = false;
+    Expected<std::wstring> GetSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
+                                      std::wstring_view defaultText) override {
+        if (armed) {
+            armed = false;
+            throw UnhandledError(ErrorNumber::Overflow);
+        }
+        return registry_.GetSetting(application, section, key, defaultText);
+    }
+    Status SaveSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
+                       std::wstring_view value) override {
+        return registry_.SaveSetting(application, section, key, value);
+    }
+
+private:
+    RegistrySettingsStore registry_;
+};
+
+// Every cursor park of the program's code.
+struct CursorParks {
+    static inline std::atomic<int> count{0};
+    static inline decltype(&SetCursorPos) setCursorPos = nullptr;
+    static BOOL WINAPI Counted(int x, int y) {
+        ++count;
+        return setCursorPos(x, y);
+    }
+    CursorParks() { setCursorPos = reinterpret_cast<decltype(&SetCursorPos)>(patch.original()); }
+    ImportPatch patch{"user32.dll", "SetCursorPos", reinterpret_cast<void*>(&Counted)};
+};
+
+struct BoxSearch {
+    HWND box = nullptr;
+};
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM data) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t cls[16] = {}, title[64] = {};
+    GetClassNameW(hwnd, cls, 16);
+    GetWindowTextW(hwnd, title, 64);
+    if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" && std::wstring(title) == kAppTitle &&
+        IsWindowVisible(hwnd)) {
+        reinterpret_cast<BoxSearch*>(data)->box = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST(SaverErrorReport, TheShowStopsBeforeTheBoxAppearsAndNothingMovesWhileItIsUp) {
+    DeleteProgramSettings();
+    ParkPointerAtOrigin();
+    TempDir dir;
+    WriteSolidBmp(dir / L"one.bmp", 120, 80, 0x3080C0);
+    WriteSolidBmp(dir / L"two.bmp", 90, 60, 0xC06020);
+    WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(1).key), (dir / L"one.bmp").wstring());
+    WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(2).key), (dir / L"two.bmp").wstring());
+    WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"150");
+
+    CursorParks parks;
+    ASSERT_NE(CursorParks::setCursorPos, nullptr);
+    HeldDecoder decoder;
+    RaisingStore store;
+    auto saver = std::make_unique<frmScreenSaver>(store, decoder.Decoder());
+    ASSERT_TRUE(saver->Show().has_value());
+    // The show runs: ticks put pictures up, each parking the cursor.
+    const int parksBefore = CursorParks::count;
+    ASSERT_TRUE(PumpUntil([&] { return CursorParks::count >= parksBefore + 3; }, 10000)) << "no ticks to stop";
+
+    struct Seen {
+        bool reported = false;
+        std::int32_t number = 0;
+        int parks = -1;
+        int decodes = -1;
+        HBITMAP pictureBefore = nullptr;
+        HBITMAP pictureAfter = nullptr;
+        bool timerTicking = true;
+    } seen;
+    std::atomic<bool> boxFound{false};
+    UnhandledErrorHandler previous = SetUnhandledErrorHandler([&](const Failure& failure) {
+        // The box for real, held up for 1.5 s (ten intervals) by a thread that then presses OK.
+        const int parksAtBox = CursorParks::count;
+        const int decodesAtBox = static_cast<int>(decoder.Decodes().size());
+        seen.pictureBefore = saver->Picture1().CurrentPicture().Bitmap();
+        std::thread presser([&] {
+            BoxSearch search;
+            for (int i = 0; i < 200 && !search.box; ++i) {
+                Sleep(25);
+                EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+            }
+            boxFound = search.box != nullptr;
+            Sleep(1500);
+            if (search.box) {
+                PostMessageW(search.box, WM_COMMAND, IDOK, 0);
+            }
+        });
+        ShowUnhandledErrorBox(failure);
+        presser.join();
+        seen.reported = true;
+        seen.number = failure.number;
+        seen.parks = CursorParks::count - parksAtBox;
+        seen.decodes = static_cast<int>(decoder.Decodes().size()) - decodesAtBox;
+        seen.pictureAfter = saver->Picture1().CurrentPicture().Bitmap();
+        seen.timerTicking = saver->Timer1().IsTicking();
+    });
+    store.armed = true;
+    EXPECT_TRUE(PumpUntil([&] { return seen.reported; }, 20000)) << "no tick raised the error";
+    SetUnhandledErrorHandler(std::move(previous));
+
+    EXPECT_TRUE(boxFound) << "the report's box did not appear";
+    EXPECT_EQ(seen.number, 6);
+    EXPECT_EQ(seen.parks, 0) << "cursor parks while the box was up";
+    EXPECT_EQ(seen.decodes, 0) << "decodes started while the box was up";
+    EXPECT_EQ(seen.pictureAfter, seen.pictureBefore) << "a picture went up while the box was up";
+    EXPECT_FALSE(seen.timerTicking) << "the timer still ticks";
+    // Nor afterwards, until the process ends.
+    const int parksAfter = CursorParks::count;
+    PumpMessages(500);
+    EXPECT_EQ(CursorParks::count, parksAfter);
+    EXPECT_TRUE(saver->IsLoaded()) << "the box ended the saver";
+    saver->Unload();
+    PumpMessages(20);
+    DeleteProgramSettings();
+}
+
+} // namespace
+} // namespace velmorant

@@ -1,0 +1,117 @@
+// The saver and the foreground: another program's window that takes it (a copy of this test
+// program, its own process, with a plain SetForegroundWindow) ends the saver as a key press does;
+// losing the activation before the saver was ever active does not.
+
+#include "win32/fixtures/Win32TestSupport.h"
+#include "platform/ProgramCursor.h"
+#include "saver/frmScreenSaver.h"
+#include "settings/RegistrySettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace velmorant {
+namespace {
+
+using namespace velmorant::testing;
+
+constexpr const wchar_t* kTakerVariable = L"VELMORANT_FOREGROUND_CHILD";
+
+// The child: a captioned window of its own process that takes the foreground, for a few seconds.
+void TakeTheForeground() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = L"Velmorant.Test.ForegroundTaker";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Reminder", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    PumpMessages(3000);
+    DestroyWindow(window);
+}
+
+class SaverForeground : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteProgramSettings();
+        SetCursorCounter(0);
+        ParkPointerAtOrigin();
+    }
+    void TearDown() override {
+        saver.Unload();
+        PumpMessages(20);
+        SetCursorCounter(0);
+        DeleteProgramSettings();
+    }
+
+    RegistrySettingsStore store;
+    frmScreenSaver saver{store};
+};
+
+TEST_F(SaverForeground, AnotherProgramsWindowTakingTheForegroundEndsTheSaverAndRestoresTheCursor) {
+    if (GetEnvironmentVariableW(kTakerVariable, nullptr, 0) > 0) {
+        TakeTheForeground();
+        return;
+    }
+    HideProgramCursor();
+    ASSERT_TRUE(saver.Show().has_value());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == saver.hwnd(); }, 2000));
+    PumpMessages(200);
+    ASSERT_TRUE(saver.IsLoaded());
+
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=SaverForeground.AnotherProgramsWindowTaking*";
+    SetEnvironmentVariableW(kTakerVariable, L"1");
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    const BOOL started =
+        CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(kTakerVariable, nullptr);
+    ASSERT_TRUE(started);
+
+    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 10000)) << "the saver stayed up behind the window";
+    EXPECT_EQ(CursorCounter(), 0) << "the cursor is restored";
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+// Losing the activation at the start, before the saver window was ever active, ends nothing: the
+// hook delivers it right after the window's load handler has run, before the window is shown.
+HWND createdSaver = nullptr;
+LRESULT CALLBACK AfterCreate(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_CREATE && !createdSaver) {
+        wchar_t name[64] = {};
+        GetClassNameW(call->hwnd, name, 64);
+        if (std::wstring(name) == frmScreenSaver::kClassName) {
+            createdSaver = call->hwnd;
+            SendMessageW(call->hwnd, WM_ACTIVATEAPP, FALSE, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(SaverForeground, LosingTheActivationBeforeTheSaverWasEverActiveEndsNothing) {
+    createdSaver = nullptr;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterCreate, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const bool shown = saver.Show().has_value();
+    UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(createdSaver, saver.hwnd()) << "the hook saw the saver's load";
+    PumpMessages(200);
+    EXPECT_TRUE(saver.IsLoaded());
+    EXPECT_TRUE(IsWindowVisible(saver.hwnd()));
+}
+
+} // namespace
+} // namespace velmorant
