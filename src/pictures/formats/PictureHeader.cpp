@@ -4,6 +4,7 @@
 #include "pictures/formats/IconDirectory.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace velmorant {
@@ -11,6 +12,12 @@ namespace velmorant {
 namespace {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+constexpr std::uint16_t kTiffByte = 1;
+constexpr std::uint16_t kTiffShort = 3;
+constexpr std::uint16_t kTiffLong = 4;
+constexpr std::uint16_t kTiffSShort = 8;
+constexpr std::uint16_t kTiffSLong = 9;
 
 // A TIFF structure in either byte order, at offset 0 of its source.
 class TiffReader {
@@ -37,14 +44,57 @@ public:
     bool Read32(std::uint64_t offset, std::uint32_t& v) {
         return big_ ? source_.ReadBe32(offset, v) : source_.ReadLe32(offset, v);
     }
+    // The first value of an entry of any integer type (BYTE, SHORT, LONG, SSHORT, SLONG), from the
+    // entry itself when the values fit its four bytes, else from where it points.
+    std::optional<std::int64_t> FirstInteger(std::uint64_t entry, std::uint16_t type, std::uint32_t count) {
+        unsigned size = 0;
+        switch (type) {
+        case kTiffByte:
+            size = 1;
+            break;
+        case kTiffShort:
+        case kTiffSShort:
+            size = 2;
+            break;
+        case kTiffLong:
+        case kTiffSLong:
+            size = 4;
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (count == 0) {
+            return std::nullopt;
+        }
+        std::uint64_t at = entry + 8;
+        if (static_cast<std::uint64_t>(count) * size > 4) {
+            std::uint32_t offset = 0;
+            if (!Read32(entry + 8, offset)) {
+                return std::nullopt;
+            }
+            at = offset;
+        }
+        std::uint8_t b = 0;
+        std::uint16_t v16 = 0;
+        std::uint32_t v32 = 0;
+        switch (type) {
+        case kTiffByte:
+            return source_.ReadByte(at, b) ? std::optional<std::int64_t>(b) : std::nullopt;
+        case kTiffShort:
+            return Read16(at, v16) ? std::optional<std::int64_t>(v16) : std::nullopt;
+        case kTiffSShort:
+            return Read16(at, v16) ? std::optional<std::int64_t>(static_cast<std::int16_t>(v16)) : std::nullopt;
+        case kTiffLong:
+            return Read32(at, v32) ? std::optional<std::int64_t>(v32) : std::nullopt;
+        default:
+            return Read32(at, v32) ? std::optional<std::int64_t>(static_cast<std::int32_t>(v32)) : std::nullopt;
+        }
+    }
 
 private:
     ByteSource& source_;
     bool big_ = false;
 };
-
-constexpr std::uint16_t kTiffShort = 3;
-constexpr std::uint16_t kTiffLong = 4;
 
 bool IsFrameHeader(std::uint8_t marker) {
     // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
@@ -245,7 +295,15 @@ TiffDirectory ReadTiffDirectory(ByteSource& source) {
             directory.readable = false;
             return directory;
         }
-        if ((tag != 256 && tag != 257 && tag != 274) || count != 1) {
+        if (tag == 274) {
+            // Cameras write the orientation in whichever integer type they like; the first value counts.
+            if (const std::optional<std::int64_t> value = tiff.FirstInteger(entry, type, count);
+                value && *value >= 1 && *value <= 8) {
+                directory.orientation = static_cast<int>(*value);
+            }
+            continue;
+        }
+        if ((tag != 256 && tag != 257) || count != 1) {
             continue;
         }
         std::uint32_t value = 0;
@@ -264,10 +322,8 @@ TiffDirectory ReadTiffDirectory(ByteSource& source) {
         }
         if (tag == 256) {
             directory.width = value;
-        } else if (tag == 257) {
+        } else {
             directory.height = value;
-        } else if (value >= 1 && value <= 8) {
-            directory.orientation = static_cast<int>(value);
         }
     }
     return directory;
