@@ -2,9 +2,9 @@
 
 #include "pictures/formats/GifBlocks.h"
 #include "pictures/formats/IconDirectory.h"
+#include "pictures/formats/TiffReader.h"
 
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace velmorant {
@@ -12,89 +12,6 @@ namespace velmorant {
 namespace {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-constexpr std::uint16_t kTiffByte = 1;
-constexpr std::uint16_t kTiffShort = 3;
-constexpr std::uint16_t kTiffLong = 4;
-constexpr std::uint16_t kTiffSShort = 8;
-constexpr std::uint16_t kTiffSLong = 9;
-
-// A TIFF structure in either byte order, at offset 0 of its source.
-class TiffReader {
-public:
-    explicit TiffReader(ByteSource& source) : source_(source) {}
-    bool Open() {
-        char order[2] = {};
-        std::uint16_t magic = 0;
-        if (!source_.ReadAt(0, order, 2)) {
-            return false;
-        }
-        if (std::memcmp(order, "II", 2) == 0) {
-            big_ = false;
-        } else if (std::memcmp(order, "MM", 2) == 0) {
-            big_ = true;
-        } else {
-            return false;
-        }
-        return Read16(2, magic) && magic == 42; // 43 is BigTIFF, which this reader does not follow
-    }
-    bool Read16(std::uint64_t offset, std::uint16_t& v) {
-        return big_ ? source_.ReadBe16(offset, v) : source_.ReadLe16(offset, v);
-    }
-    bool Read32(std::uint64_t offset, std::uint32_t& v) {
-        return big_ ? source_.ReadBe32(offset, v) : source_.ReadLe32(offset, v);
-    }
-    // The first value of an entry of any integer type (BYTE, SHORT, LONG, SSHORT, SLONG), from the
-    // entry itself when the values fit its four bytes, else from where it points.
-    std::optional<std::int64_t> FirstInteger(std::uint64_t entry, std::uint16_t type, std::uint32_t count) {
-        unsigned size = 0;
-        switch (type) {
-        case kTiffByte:
-            size = 1;
-            break;
-        case kTiffShort:
-        case kTiffSShort:
-            size = 2;
-            break;
-        case kTiffLong:
-        case kTiffSLong:
-            size = 4;
-            break;
-        default:
-            return std::nullopt;
-        }
-        if (count == 0) {
-            return std::nullopt;
-        }
-        std::uint64_t at = entry + 8;
-        if (static_cast<std::uint64_t>(count) * size > 4) {
-            std::uint32_t offset = 0;
-            if (!Read32(entry + 8, offset)) {
-                return std::nullopt;
-            }
-            at = offset;
-        }
-        std::uint8_t b = 0;
-        std::uint16_t v16 = 0;
-        std::uint32_t v32 = 0;
-        switch (type) {
-        case kTiffByte:
-            return source_.ReadByte(at, b) ? std::optional<std::int64_t>(b) : std::nullopt;
-        case kTiffShort:
-            return Read16(at, v16) ? std::optional<std::int64_t>(v16) : std::nullopt;
-        case kTiffSShort:
-            return Read16(at, v16) ? std::optional<std::int64_t>(static_cast<std::int16_t>(v16)) : std::nullopt;
-        case kTiffLong:
-            return Read32(at, v32) ? std::optional<std::int64_t>(v32) : std::nullopt;
-        default:
-            return Read32(at, v32) ? std::optional<std::int64_t>(static_cast<std::int32_t>(v32)) : std::nullopt;
-        }
-    }
-
-private:
-    ByteSource& source_;
-    bool big_ = false;
-};
 
 bool IsFrameHeader(std::uint8_t marker) {
     // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
@@ -281,49 +198,29 @@ HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height) {
 TiffDirectory ReadTiffDirectory(ByteSource& source) {
     TiffDirectory directory;
     TiffReader tiff(source);
-    std::uint32_t first = 0;
+    const std::uint32_t first = tiff.Open() ? tiff.FirstDirectory() : 0;
     std::uint16_t entries = 0;
-    if (!tiff.Open() || !tiff.Read32(4, first) || !tiff.Read16(first, entries)) {
+    if (first == 0 || !tiff.Read16(first, entries)) {
         return directory;
     }
     directory.readable = true;
     for (std::uint32_t i = 0; i < entries; ++i) {
-        const std::uint64_t entry = static_cast<std::uint64_t>(first) + 2 + 12ull * i;
-        std::uint16_t tag = 0, type = 0;
-        std::uint32_t count = 0;
-        if (!tiff.Read16(entry, tag) || !tiff.Read16(entry + 2, type) || !tiff.Read32(entry + 4, count)) {
+        const std::optional<TiffEntry> entry = tiff.Entry(first, i);
+        if (!entry) {
             directory.readable = false;
             return directory;
         }
-        if (tag == 274) {
+        if (entry->tag == 274) {
             // Cameras write the orientation in whichever integer type they like; the first value counts.
-            if (const std::optional<std::int64_t> value = tiff.FirstInteger(entry, type, count);
+            if (const std::optional<std::int64_t> value = tiff.FirstInteger(*entry);
                 value && *value >= 1 && *value <= 8) {
                 directory.orientation = static_cast<int>(*value);
             }
-            continue;
-        }
-        if ((tag != 256 && tag != 257) || count != 1) {
-            continue;
-        }
-        std::uint32_t value = 0;
-        if (type == kTiffShort) {
-            std::uint16_t v = 0;
-            if (!tiff.Read16(entry + 8, v)) {
-                continue;
+        } else if ((entry->tag == 256 || entry->tag == 257) && entry->count == 1 &&
+                   (entry->type == kTiffShort || entry->type == kTiffLong)) {
+            if (const std::optional<std::int64_t> value = tiff.FirstInteger(*entry)) {
+                (entry->tag == 256 ? directory.width : directory.height) = static_cast<std::uint32_t>(*value);
             }
-            value = v;
-        } else if (type == kTiffLong) {
-            if (!tiff.Read32(entry + 8, value)) {
-                continue;
-            }
-        } else {
-            continue;
-        }
-        if (tag == 256) {
-            directory.width = value;
-        } else {
-            directory.height = value;
         }
     }
     return directory;

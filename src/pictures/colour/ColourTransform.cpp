@@ -1,0 +1,92 @@
+#include "pictures/colour/ColourTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmorant {
+
+namespace {
+
+double SrgbEncoded(double linear) {
+    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+}
+
+} // namespace
+
+ColourTransform::ColourTransform(const ColourSpace& space) : encode_(kSteps + 1) {
+    // Step i holds the linear light from i / kSteps up to the next step: its value is its middle's.
+    for (int i = 0; i <= kSteps; ++i) {
+        const double middle = std::min(1.0, (i + 0.5) / kSteps);
+        encode_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::lround(255.0 * SrgbEncoded(middle)));
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (int v = 0; v <= 255; ++v) {
+            linear_[c][v] = static_cast<float>(space.curves[c].Linear(v / 255.0));
+        }
+    }
+    // From the space's linear light through D50 XYZ to sRGB's; a grey is the same light in every channel.
+    double toSrgb[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double fromXyz[3][3] = {};
+    const ColourSpace srgb = SrgbSpace();
+    if (!space.grey && InvertMatrix(srgb.toXyz, fromXyz)) {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                toSrgb[i][j] = fromXyz[i][0] * space.toXyz[0][j] + fromXyz[i][1] * space.toXyz[1][j] +
+                               fromXyz[i][2] * space.toXyz[2][j];
+            }
+        }
+    }
+    bool nearIdentity = true;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            matrix_[i][j] = static_cast<float>(toSrgb[i][j]);
+            // A profile of sRGB's own primaries, written with other rounding, is sRGB.
+            nearIdentity = nearIdentity && std::fabs(toSrgb[i][j] - (i == j ? 1.0 : 0.0)) < 0.0005;
+        }
+    }
+    identity_ = nearIdentity;
+    for (int c = 0; c < 3 && identity_; ++c) {
+        for (std::uint32_t v = 0; v <= 255 && identity_; ++v) {
+            identity_ = ((Convert(v * 0x010101u) >> (8 * (2 - c))) & 0xFF) == v;
+        }
+    }
+}
+
+std::uint32_t ColourTransform::Convert(std::uint32_t rgb) const {
+    const float r = linear_[0][(rgb >> 16) & 0xFF];
+    const float g = linear_[1][(rgb >> 8) & 0xFF];
+    const float b = linear_[2][rgb & 0xFF];
+    std::uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float l = matrix_[i][0] * r + matrix_[i][1] * g + matrix_[i][2] * b;
+        // Out of sRGB's gamut: clipped to its edge.
+        const int step = l <= 0.0f ? 0 : l >= 1.0f ? kSteps : static_cast<int>(l * kSteps);
+        out = (out << 8) | encode_[static_cast<std::size_t>(step)];
+    }
+    return out;
+}
+
+void ColourTransform::Apply(std::uint32_t* pixels, std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t p = pixels[i];
+        const std::uint32_t alpha = p >> 24;
+        if (alpha == 255) {
+            pixels[i] = 0xFF000000u | Convert(p);
+        } else if (alpha != 0) {
+            // Converted as the colour it stands for, then premultiplied again.
+            std::uint32_t straight = 0;
+            for (int shift = 16; shift >= 0; shift -= 8) {
+                const std::uint32_t c = std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + alpha / 2) / alpha);
+                straight |= c << shift;
+            }
+            const std::uint32_t converted = Convert(straight);
+            std::uint32_t premultiplied = alpha << 24;
+            for (int shift = 16; shift >= 0; shift -= 8) {
+                premultiplied |= ((((converted >> shift) & 0xFF) * alpha + 127) / 255) << shift;
+            }
+            pixels[i] = premultiplied;
+        }
+    }
+}
+
+} // namespace velmorant
