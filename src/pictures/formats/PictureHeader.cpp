@@ -2,6 +2,7 @@
 
 #include "pictures/formats/GifBlocks.h"
 #include "pictures/formats/IconDirectory.h"
+#include "pictures/formats/JpegSegments.h"
 #include "pictures/formats/TiffReader.h"
 
 #include <cstring>
@@ -36,34 +37,11 @@ int ExifOrientation(ByteSource& file, std::uint64_t body, std::uint16_t length) 
 PictureHeader ReadJpeg(ByteSource& file) {
     PictureHeader header;
     header.format = PictureFormat::Jpeg;
-    const std::uint64_t size = file.Size();
-    std::uint64_t offset = 2;
-    while (offset < size) {
-        std::uint8_t byte = 0;
-        if (!file.ReadByte(offset, byte) || byte != 0xFF) {
-            return header; // not a marker where one belongs: the decoder decides
-        }
-        while (byte == 0xFF) { // fill bytes before the marker
-            if (!file.ReadByte(++offset, byte)) {
-                return header;
-            }
-        }
-        const std::uint8_t marker = byte;
-        ++offset;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0xD8) {
-            continue; // no length follows
-        }
-        if (marker == 0xD9 || marker == 0xDA) {
-            return header; // the end, or a scan before any frame header
-        }
-        std::uint16_t length = 0;
-        if (!file.ReadBe16(offset, length) || length < 2) {
-            return header;
-        }
+    WalkJpegSegments(file, [&](std::uint8_t marker, std::uint64_t at, std::uint16_t length) {
         if (IsFrameHeader(marker)) {
             std::uint8_t frame[5] = {}; // precision, height, width
-            if (length < 8 || !file.ReadAt(offset + 2, frame, sizeof(frame))) {
-                return header;
+            if (length < 8 || !file.ReadAt(at + 2, frame, sizeof(frame))) {
+                return false;
             }
             header.height = static_cast<std::uint32_t>((frame[1] << 8) | frame[2]);
             header.width = static_cast<std::uint32_t>((frame[3] << 8) | frame[4]);
@@ -73,13 +51,13 @@ PictureHeader ReadJpeg(ByteSource& file) {
             } else {
                 header.verdict = VerdictOnSize(header.width, header.height);
             }
-            return header;
+            return false;
         }
         if (marker == 0xE1 && header.orientation == 1) {
-            header.orientation = ExifOrientation(file, offset + 2, static_cast<std::uint16_t>(length - 2));
+            header.orientation = ExifOrientation(file, at + 2, static_cast<std::uint16_t>(length - 2));
         }
-        offset += length;
-    }
+        return true;
+    });
     return header;
 }
 
