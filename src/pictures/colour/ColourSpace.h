@@ -27,21 +27,15 @@ struct ColourSpace {
     ToneCurve curves[3]; // red, green, blue
 };
 
-struct Chromaticity {
-    double x, y;
-};
-
-// The space of primaries and a white given as chromaticities, its colorants adapted to D50 by the
-// Bradford transform as ICC profiles store them.
-ColourSpace SpaceOfPrimaries(Chromaticity red, Chromaticity green, Chromaticity blue, Chromaticity white,
-                             const ToneCurve& curve);
-
-// The inverse of a 3 x 3 matrix; false when it has none.
-bool InvertMatrix(const double m[3][3], double out[3][3]);
-
 // The spaces the loader knows by name: the display's (IEC 61966-2-1) and Adobe RGB (1998), which
-// camera files name in EXIF instead of embedding its profile.
+// camera files name in EXIF instead of embedding its profile. Both have a D65 white; their
+// primaries are given as their profiles store them, adapted to D50 by the Bradford transform.
 ColourSpace SrgbSpace();
 ColourSpace AdobeRgbSpace();
+
+// D50 XYZ to sRGB's linear light: the inverse of SrgbSpace's matrix.
+inline constexpr double kXyzToSrgb[3][3] = {{3.134186364, -1.617208959, -0.490694064},
+                                            {-0.978748504, 1.916130097, 0.033433399},
+                                            {0.071963928, -0.228993873, 1.405753733}};
 
 } // namespace velmorant

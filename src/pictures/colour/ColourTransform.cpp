@@ -13,12 +13,22 @@ double SrgbEncoded(double linear) {
 
 } // namespace
 
-ColourTransform::ColourTransform(const ColourSpace& space) : encode_(kSteps + 1) {
-    // Step i holds the linear light from i / kSteps up to the next step: its value is its middle's.
-    for (int i = 0; i <= kSteps; ++i) {
-        const double middle = std::min(1.0, (i + 0.5) / kSteps);
-        encode_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::lround(255.0 * SrgbEncoded(middle)));
-    }
+// Linear light in steps of 1 / kSteps to 8-bit sRGB, made once for every transform: step i holds
+// the light from i / kSteps up to the next step, and its value is its middle's.
+const std::uint8_t* ColourTransform::EncodeTable() {
+    // Made on first use and kept for the process (on the heap: a static array would be file bytes).
+    static const std::uint8_t* const table = [] {
+        auto* t = new std::uint8_t[kSteps + 1];
+        for (int i = 0; i <= kSteps; ++i) {
+            const double middle = std::min(1.0, (i + 0.5) / kSteps);
+            t[i] = static_cast<std::uint8_t>(std::lround(255.0 * SrgbEncoded(middle)));
+        }
+        return t;
+    }();
+    return table;
+}
+
+ColourTransform::ColourTransform(const ColourSpace& space) : encode_(EncodeTable()) {
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v <= 255; ++v) {
             linear_[c][v] = static_cast<float>(space.curves[c].Linear(v / 255.0));
@@ -26,13 +36,11 @@ ColourTransform::ColourTransform(const ColourSpace& space) : encode_(kSteps + 1)
     }
     // From the space's linear light through D50 XYZ to sRGB's; a grey is the same light in every channel.
     double toSrgb[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    double fromXyz[3][3] = {};
-    const ColourSpace srgb = SrgbSpace();
-    if (!space.grey && InvertMatrix(srgb.toXyz, fromXyz)) {
+    if (!space.grey) {
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j) {
-                toSrgb[i][j] = fromXyz[i][0] * space.toXyz[0][j] + fromXyz[i][1] * space.toXyz[1][j] +
-                               fromXyz[i][2] * space.toXyz[2][j];
+                toSrgb[i][j] = kXyzToSrgb[i][0] * space.toXyz[0][j] + kXyzToSrgb[i][1] * space.toXyz[1][j] +
+                               kXyzToSrgb[i][2] * space.toXyz[2][j];
             }
         }
     }
@@ -61,7 +69,7 @@ std::uint32_t ColourTransform::Convert(std::uint32_t rgb) const {
         const float l = matrix_[i][0] * r + matrix_[i][1] * g + matrix_[i][2] * b;
         // Out of sRGB's gamut: clipped to its edge.
         const int step = l <= 0.0f ? 0 : l >= 1.0f ? kSteps : static_cast<int>(l * kSteps);
-        out = (out << 8) | encode_[static_cast<std::size_t>(step)];
+        out = (out << 8) | encode_[step];
     }
     return out;
 }

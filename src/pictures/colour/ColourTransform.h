@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace velmorant {
 
@@ -32,9 +31,11 @@ public:
 private:
     static constexpr int kSteps = 16384; // linear light's steps into the sRGB table
 
+    static const std::uint8_t* EncodeTable();
+
     float linear_[3][256] = {};
     float matrix_[3][3] = {};
-    std::vector<std::uint8_t> encode_; // kSteps + 1 entries
+    const std::uint8_t* encode_; // kSteps + 1 entries
     bool identity_ = false;
 };
 

@@ -44,58 +44,51 @@ EmbeddedProfile ReadJpegProfile(ByteSource& file) {
     static const char kIcc[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
     static const char kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
     EmbeddedProfile result;
-    // The chunks, by their number (1 to count), as found.
-    std::vector<std::vector<std::uint8_t>> chunks;
+    // Where each chunk is, by its number (1 to count); a chunk is 1 to 65519 bytes.
+    struct Chunk {
+        std::uint64_t at = 0;
+        std::uint16_t bytes = 0;
+    };
+    Chunk chunks[256];
     unsigned count = 0;
     bool sound = true;
     std::size_t total = 0;
-    std::vector<std::uint8_t> exif;
+    std::uint64_t exifAt = 0;
+    std::uint16_t exifBytes = 0;
     WalkJpegSegments(file, [&](std::uint8_t marker, std::uint64_t at, std::uint16_t length) {
         char tag[12] = {};
+        std::uint8_t numbers[2] = {}; // this chunk's number, and how many there are
         if (marker == 0xE2 && length >= 2 + 14 && file.ReadAt(at + 2, tag, 12) && std::memcmp(tag, kIcc, 12) == 0) {
-            std::uint8_t numbers[2] = {}; // this chunk's number, and how many there are
-            if (!file.ReadAt(at + 14, numbers, 2) || numbers[0] == 0 || numbers[1] == 0 ||
-                (count != 0 && numbers[1] != count) || numbers[0] > numbers[1]) {
-                sound = false;
-                return false;
-            }
+            sound = file.ReadAt(at + 14, numbers, 2) && numbers[0] != 0 && numbers[0] <= numbers[1] &&
+                    (count == 0 || numbers[1] == count) && chunks[numbers[0]].bytes == 0 && length > 16;
             count = numbers[1];
-            chunks.resize(count);
-            std::vector<std::uint8_t>& chunk = chunks[numbers[0] - 1u];
-            const std::size_t bytes = length - 16u;
-            total += bytes;
-            if (!chunk.empty() || bytes == 0 || total > kMaxProfileBytes) {
-                sound = false;
-                return false;
-            }
-            chunk.resize(bytes);
-            if (!file.ReadAt(at + 16, chunk.data(), bytes)) {
-                sound = false;
-                return false;
-            }
-        } else if (marker == 0xE1 && exif.empty() && length >= 2 + 6 + 8 && file.ReadAt(at + 2, tag, 6) &&
-                   std::memcmp(tag, kExif, 6) == 0) {
-            exif.resize(length - 8u);
-            if (!file.ReadAt(at + 8, exif.data(), exif.size())) {
-                exif.clear();
-            }
+            chunks[numbers[0]] = Chunk{at + 16, static_cast<std::uint16_t>(length - 16)};
+            total += length - 16u;
+            return sound && total <= kMaxProfileBytes;
+        }
+        if (marker == 0xE1 && exifBytes == 0 && length >= 2 + 6 + 8 && file.ReadAt(at + 2, tag, 6) &&
+            std::memcmp(tag, kExif, 6) == 0) {
+            exifAt = at + 8;
+            exifBytes = static_cast<std::uint16_t>(length - 8);
         }
         return true;
     });
-    bool complete = sound && count != 0;
-    for (const auto& chunk : chunks) {
-        complete = complete && !chunk.empty();
-    }
-    if (complete) {
-        result.icc.reserve(total);
-        for (const auto& chunk : chunks) {
-            result.icc.insert(result.icc.end(), chunk.begin(), chunk.end());
+    if (sound && count != 0 && total <= kMaxProfileBytes) {
+        result.icc.resize(total);
+        std::size_t filled = 0;
+        for (unsigned i = 1; i <= count && sound; ++i) {
+            sound = chunks[i].bytes != 0 && file.ReadAt(chunks[i].at, result.icc.data() + filled, chunks[i].bytes);
+            filled += chunks[i].bytes;
+        }
+        if (!sound) {
+            result.icc.clear();
         }
     }
-    if (!exif.empty()) {
+    if (exifBytes != 0) {
+        std::vector<std::uint8_t> exif(exifBytes);
         MemorySource exifSource(exif);
         TiffReader tiff(exifSource);
-        result.adobeRgbByExif = tiff.Open() && NamesAdobeRgb(tiff);
+        result.adobeRgbByExif = file.ReadAt(exifAt, exif.data(), exif.size()) && tiff.Open() && NamesAdobeRgb(tiff);
     }
     return result;
 }
