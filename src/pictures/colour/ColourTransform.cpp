@@ -31,7 +31,10 @@ const std::uint8_t* ColourTransform::EncodeTable() {
 ColourTransform::ColourTransform(const ColourSpace& space) : encode_(EncodeTable()) {
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v <= 255; ++v) {
-            linear_[c][v] = static_cast<float>(space.curves[c].Linear(v / 255.0));
+            // A curve may reach a little past black and white (an offset); half of the range past
+            // either is kept, which with the matrix's limit keeps the sums in 32 bits.
+            const double light = std::clamp(space.curves[c].Linear(v / 255.0), -0.5, 1.5);
+            linear_[c][v] = static_cast<std::int32_t>(std::lround(light * kSteps));
         }
     }
     // From the space's linear light through D50 XYZ to sRGB's; a grey is the same light in every channel.
@@ -47,7 +50,8 @@ ColourTransform::ColourTransform(const ColourSpace& space) : encode_(EncodeTable
     bool nearIdentity = true;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            matrix_[i][j] = static_cast<float>(toSrgb[i][j]);
+            // No real space needs a coefficient beyond 3.5 in size (a wide-gamut one about 2).
+            matrix_[i][j] = static_cast<std::int32_t>(std::lround(std::clamp(toSrgb[i][j], -3.5, 3.5) * kOne));
             // A profile of sRGB's own primaries, written with other rounding, is sRGB.
             nearIdentity = nearIdentity && std::fabs(toSrgb[i][j] - (i == j ? 1.0 : 0.0)) < 0.0005;
         }
@@ -61,15 +65,15 @@ ColourTransform::ColourTransform(const ColourSpace& space) : encode_(EncodeTable
 }
 
 std::uint32_t ColourTransform::Convert(std::uint32_t rgb) const {
-    const float r = linear_[0][(rgb >> 16) & 0xFF];
-    const float g = linear_[1][(rgb >> 8) & 0xFF];
-    const float b = linear_[2][rgb & 0xFF];
+    const std::int32_t r = linear_[0][(rgb >> 16) & 0xFF];
+    const std::int32_t g = linear_[1][(rgb >> 8) & 0xFF];
+    const std::int32_t b = linear_[2][rgb & 0xFF];
     std::uint32_t out = 0;
     for (int i = 0; i < 3; ++i) {
-        const float l = matrix_[i][0] * r + matrix_[i][1] * g + matrix_[i][2] * b;
+        // Linear light in steps of 1 / kSteps (the arithmetic shift floors, as the table expects).
+        const std::int32_t l = (matrix_[i][0] * r + matrix_[i][1] * g + matrix_[i][2] * b) >> kOneBits;
         // Out of sRGB's gamut: clipped to its edge.
-        const int step = l <= 0.0f ? 0 : l >= 1.0f ? kSteps : static_cast<int>(l * kSteps);
-        out = (out << 8) | encode_[step];
+        out = (out << 8) | encode_[std::clamp<std::int32_t>(l, 0, kSteps)];
     }
     return out;
 }

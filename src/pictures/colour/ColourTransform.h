@@ -4,7 +4,8 @@
 // colorimetric: the colorants are already adapted to the connection space's D50 white, which is
 // what a profile's chad tag records, so its media white point does not enter). Built once per
 // picture as tables: 8-bit stored value to linear light per channel, a 3 x 3 matrix, linear light
-// to 8-bit sRGB. Portable.
+// to 8-bit sRGB, all in integers (fixed point), which a 32-bit x86 runs far faster than floats
+// turned back into table indices. Portable.
 
 #include "pictures/colour/ColourSpace.h"
 
@@ -30,12 +31,14 @@ public:
 
 private:
     static constexpr int kSteps = 16384; // linear light's steps into the sRGB table
+    static constexpr int kOneBits = 13;  // the matrix's fixed point: 1.0 is 8192
+    static constexpr std::int32_t kOne = 1 << kOneBits;
 
     static const std::uint8_t* EncodeTable();
 
-    float linear_[3][256] = {};
-    float matrix_[3][3] = {};
-    const std::uint8_t* encode_; // kSteps + 1 entries
+    std::int32_t linear_[3][256] = {}; // -kSteps / 2 to 3 * kSteps / 2
+    std::int32_t matrix_[3][3] = {};   // in units of 1 / kOne, at most 3.5 in size
+    const std::uint8_t* encode_;       // kSteps + 1 entries
     bool identity_ = false;
 };
 
