@@ -2,6 +2,7 @@
 // figures taken in the same run, interleaved over several repetitions.
 //
 //   velmorant_bench.exe [picture ...]
+//   velmorant_bench.exe --colour      (item 5 alone)
 //
 // By default it makes its own pictures in %TEMP% (640 x 480 JPEG, 24-megapixel baseline JPEG,
 // a PNG of about 20 MB, 12000 x 9000 baseline JPEG); pictures named on the command line are
@@ -16,7 +17,9 @@
 // 3. start to black: a saver process started with the largest picture in slot 1, against an empty
 //    store, up to its black window painted;
 // 4. the peak working set of a process loading each picture as the saver does, against a process
-//    holding a bare window and one screen of pixels.
+//    holding a bare window and one screen of pixels;
+// 5. the colour conversion: the 24-megapixel JPEG with an embedded Adobe RGB profile loaded as the
+//    saver loads it, against the same file without the profile, and the same two kept whole.
 //
 // The savers read their slots from a settings key of their own (HKCU\Software\Velmorant Bench), so
 // a user's settings are never touched.
@@ -32,6 +35,7 @@
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
 #include "settings/RegistrySettingsStore.h"
+#include "core/fixtures/IccWriter.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -444,6 +448,85 @@ std::wstring NameOf(const std::wstring& file) {
 
 } // namespace
 
+// A copy of a JPEG with an ICC profile in an APP2 segment after its start marker.
+bool WriteWithProfile(const std::wstring& from, const std::wstring& to, const std::vector<std::uint8_t>& profile) {
+    std::FILE* in = _wfopen(from.c_str(), L"rb");
+    if (!in) {
+        return false;
+    }
+    std::vector<std::uint8_t> jpeg;
+    std::uint8_t buffer[65536];
+    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof(buffer), in)) > 0;) {
+        jpeg.insert(jpeg.end(), buffer, buffer + n);
+    }
+    std::fclose(in);
+    if (jpeg.size() < 2) {
+        return false;
+    }
+    std::vector<std::uint8_t> segment{0xFF, 0xE2, static_cast<std::uint8_t>((profile.size() + 16) >> 8),
+                                      static_cast<std::uint8_t>(profile.size() + 16)};
+    const char tag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+    segment.insert(segment.end(), tag, tag + 12);
+    segment.push_back(1);
+    segment.push_back(1);
+    segment.insert(segment.end(), profile.begin(), profile.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    std::FILE* out = _wfopen(to.c_str(), L"wb");
+    const bool written = out && std::fwrite(jpeg.data(), 1, jpeg.size(), out) == jpeg.size();
+    return out && std::fclose(out) == 0 && written;
+}
+
+// The saver's options for the whole screen (the part of a picture it keeps).
+PictureLoadOptions ScreenOptions() {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    PictureLoadOptions options;
+    options.keepOnly = [width, height](int w, int h) {
+        const PicturePosition at = CenteredPosition(w, h, width, height);
+        const VisiblePart part = VisiblePartOf(at, w, h, width, height);
+        return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
+                    static_cast<LONG>(part.y + part.height)};
+    };
+    return options;
+}
+
+// Load times of the tagged and the plain file, alternating which goes first; medians and the
+// median of the per-round ratios.
+void CompareLoads(const std::wstring& tagged, const std::wstring& plain, const PictureLoadOptions& options, int rounds,
+                  const char* what) {
+    std::vector<double> withProfile, without, ratios;
+    for (int i = -1; i < rounds; ++i) { // the first round warms the caches and is not counted
+        double t[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const bool first = (i + k) % 2 == 0;
+            const double start = Now();
+            auto picture = LoadPicture(first ? tagged : plain, options);
+            t[first ? 0 : 1] = picture ? Now() - start : 0.0;
+        }
+        if (i >= 0 && t[0] > 0 && t[1] > 0) {
+            withProfile.push_back(t[0]);
+            without.push_back(t[1]);
+            ratios.push_back(t[0] / t[1]);
+        }
+    }
+    std::printf("   %s: with the profile %.1f ms, without %.1f ms: ratio %.3f (median of %zu rounds)\n", what,
+                Median(withProfile), Median(without), Median(ratios), ratios.size());
+    std::fflush(stdout);
+}
+
+// Item 5 on a photo: a copy of it with an Adobe RGB profile, loaded against the photo itself.
+void ColourFigures(const std::wstring& photo) {
+    const std::wstring tagged = photo.substr(0, photo.size() - 4) + L"-adobe-rgb.jpg";
+    std::printf("\n5. %ls with an embedded Adobe RGB profile, against the same file without one\n",
+                NameOf(photo).c_str());
+    if (!WriteWithProfile(photo, tagged, velmorant::icc::AdobeRgbProfile(4))) {
+        std::printf("   could not write the tagged copy\n");
+        return;
+    }
+    CompareLoads(tagged, photo, ScreenOptions(), 15, "as the saver loads it (the part that fits the screen)");
+    CompareLoads(tagged, photo, PictureLoadOptions{}, 7, "kept whole");
+    DeleteFileW(tagged.c_str());
+}
+
 int wmain(int argc, wchar_t** argv) {
     ComApartment com;
     SetProcessDPIAware();
@@ -452,6 +535,18 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (argc == 2 && std::wstring(argv[1]) == L"--bare") {
         return Bare();
+    }
+    if (argc == 2 && std::wstring(argv[1]) == L"--colour") { // item 5 alone
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, temp);
+        const std::wstring photo = std::wstring(temp) + L"velmorant-bench-6000x4000.jpg";
+        if (!WriteTestJpeg(photo, 6000, 4000)) {
+            std::printf("could not write the test picture\n");
+            return 1;
+        }
+        ColourFigures(photo);
+        DeleteFileW(photo.c_str());
+        return 0;
     }
     if (argc == 3 && std::wstring(argv[1]) == L"--saver-child") {
         return SaverChild(argv[2], false);
@@ -537,6 +632,8 @@ int wmain(int argc, wchar_t** argv) {
                     bare > 0 ? peak / bare : 0.0, peak - bare);
         std::fflush(stdout);
     }
+
+    ColourFigures(made[1]);
     for (const std::wstring& file : made) {
         DeleteFileW(file.c_str());
     }

@@ -222,6 +222,95 @@ TEST(PictureHeader, ATiffDirectoryPointingOutsideItsBlockIsUnreadable) {
     EXPECT_EQ(d.orientation, 1);
 }
 
+// A TIFF directory holding only an orientation entry of the given type and count; values that do
+// not fit the entry's four bytes follow the directory, where the entry points.
+Bytes TiffOrientation(bool bigEndian, unsigned type, std::uint32_t count, std::int64_t value) {
+    Bytes b;
+    auto put16 = [&](unsigned v) { bigEndian ? Be16(b, v) : Le16(b, v); };
+    auto put32 = [&](std::uint32_t v) { bigEndian ? Be32(b, v) : Le32(b, v); };
+    const unsigned size = type == 1 ? 1 : (type == 3 || type == 8) ? 2 : 4;
+    Bytes values;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto v = static_cast<std::uint32_t>(i == 0 ? value : 1);
+        if (size == 1) {
+            values.push_back(static_cast<std::uint8_t>(v));
+        } else if (size == 2) {
+            bigEndian ? Be16(values, v & 0xFFFF) : Le16(values, v & 0xFFFF);
+        } else {
+            bigEndian ? Be32(values, v) : Le32(values, v);
+        }
+    }
+    Append(b, bigEndian ? Bytes{'M', 'M'} : Bytes{'I', 'I'});
+    put16(42);
+    put32(8);
+    put16(1);
+    put16(274);
+    put16(type);
+    put32(count);
+    if (values.size() > 4) {
+        put32(8 + 2 + 12 + 4); // just past the directory
+    } else {
+        values.resize(4, 0);
+        Append(b, values);
+    }
+    put32(0);
+    if (values.size() > 4) {
+        Append(b, values);
+    }
+    return b;
+}
+
+struct OrientationCase {
+    const char* name;
+    unsigned type;
+    std::uint32_t count;
+    std::int64_t value;
+    int orientation;
+};
+
+class ReadsOrientation : public ::testing::TestWithParam<OrientationCase> {};
+
+TEST_P(ReadsOrientation, InEitherByteOrder) {
+    const OrientationCase& c = GetParam();
+    for (const bool big : {false, true}) {
+        Bytes t = TiffOrientation(big, c.type, c.count, c.value);
+        MemorySource source(t);
+        EXPECT_EQ(ReadTiffDirectory(source).orientation, c.orientation) << (big ? "big-endian" : "little-endian");
+        // The same directory as a JPEG's EXIF block.
+        Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE1};
+        Bytes exif{'E', 'x', 'i', 'f', 0, 0};
+        Append(exif, t);
+        Be16(jpeg, static_cast<unsigned>(exif.size() + 2));
+        Append(jpeg, exif);
+        Append(jpeg, {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x18, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9});
+        EXPECT_EQ(Read(jpeg).orientation, c.orientation) << (big ? "big-endian" : "little-endian");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureHeader, ReadsOrientation,
+    ::testing::Values(OrientationCase{"Byte", 1, 1, 6, 6}, OrientationCase{"Short", 3, 1, 6, 6},
+                      OrientationCase{"Long", 4, 1, 8, 8}, OrientationCase{"SignedShort", 8, 1, 5, 5},
+                      OrientationCase{"SignedLong", 9, 1, 6, 6},
+                      // Counts above one: the first value, in the entry or where it points.
+                      OrientationCase{"FourBytes", 1, 4, 7, 7}, OrientationCase{"BytesPastTheEntry", 1, 6, 3, 3},
+                      OrientationCase{"ThreeShorts", 3, 3, 2, 2}, OrientationCase{"TwoLongs", 4, 2, 8, 8},
+                      OrientationCase{"TwoSignedLongs", 9, 2, 6, 6},
+                      // Out of 1 to 8, or not an integer: as stored.
+                      OrientationCase{"SignedShortNegative", 8, 1, -6, 1},
+                      OrientationCase{"SignedLongNegative", 9, 1, -1, 1},
+                      OrientationCase{"LongAboveSixteenBits", 4, 1, 0x10006, 1},
+                      OrientationCase{"ByteNine", 1, 1, 9, 1}, OrientationCase{"CountZero", 3, 0, 6, 1},
+                      OrientationCase{"Rational", 5, 1, 6, 1}, OrientationCase{"Ascii", 2, 1, 6, 1}),
+    [](const ::testing::TestParamInfo<OrientationCase>& param) { return std::string(param.param.name); });
+
+TEST(PictureHeader, AnOrientationPointingPastTheEndIsAsStored) {
+    Bytes t = TiffOrientation(false, 3, 3, 6);
+    t.resize(t.size() - 5); // the first value is cut
+    MemorySource source(t);
+    EXPECT_EQ(ReadTiffDirectory(source).orientation, 1);
+}
+
 TEST(PictureHeader, VerdictOnSizeHoldsTheCaps) {
     EXPECT_EQ(VerdictOnSize(kMaxPictureSide, 1), HeaderVerdict::Decode);
     EXPECT_EQ(VerdictOnSize(kMaxPictureSide + 1ull, 1), HeaderVerdict::OverCaps);

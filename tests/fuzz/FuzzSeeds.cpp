@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed corpus: one small well-formed file of each kind the checks read, built
 // here byte by byte (JPEG with an EXIF orientation, PNG, BMP, GIF, icon with a bitmap and a PNG
-// image, TIFF in both byte orders, plain and placeable WMF, EMF).
+// image, TIFF in both byte orders, plain and placeable WMF, EMF), colour profiles of each kind, and a
+// JPEG and a TIFF that embed one.
 //   usage: FuzzSeeds FOLDER
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "core/fixtures/ByteWriter.h"
+#include "core/fixtures/IccWriter.h"
 
 namespace {
 
@@ -158,6 +160,42 @@ Bytes Emf() {
 
 } // namespace
 
+// A JPEG with an EXIF block naming Adobe RGB and a profile in two APP2 chunks.
+Bytes JpegWithProfile(const Bytes& profile) {
+    Bytes b{0xFF, 0xD8};
+    Bytes t{'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
+    Append(t, {0, 1, 0x87, 0x69, 0, 4, 0, 0, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0});
+    Append(t, {0, 2, 0xA0, 0x01, 0, 3, 0, 0, 0, 1, 0xFF, 0xFF, 0, 0});
+    Append(t, {0xA0, 0x05, 0, 4, 0, 0, 0, 1, 0, 0, 0, 56, 0, 0, 0, 0});
+    Append(t, {0, 1, 0, 1, 0, 2, 0, 0, 0, 4, 'R', '0', '3', 0, 0, 0, 0, 0});
+    Append(b, {0xFF, 0xE1});
+    Be16(b, static_cast<unsigned>(t.size() + 2));
+    Append(b, t);
+    const std::size_t half = profile.size() / 2;
+    for (unsigned i = 0; i < 2; ++i) {
+        const Bytes part(profile.begin() + static_cast<std::ptrdiff_t>(i == 0 ? 0 : half),
+                         i == 0 ? profile.begin() + static_cast<std::ptrdiff_t>(half) : profile.end());
+        Append(b, {0xFF, 0xE2});
+        Be16(b, static_cast<unsigned>(2 + 14 + part.size()));
+        Append(b, {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, static_cast<std::uint8_t>(i + 1), 2});
+        Append(b, part);
+    }
+    Append(b, {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x18, 0x01, 0x01, 0x11, 0x00});
+    Append(b, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xFF, 0xD9});
+    return b;
+}
+
+Bytes TiffWithProfile(const Bytes& profile) {
+    Bytes b{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
+    Le16(b, 34675);
+    Le16(b, 7);
+    Le32(b, static_cast<std::uint32_t>(profile.size()));
+    Le32(b, 8 + 2 + 12 + 4);
+    Le32(b, 0);
+    Append(b, profile);
+    return b;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -175,6 +213,16 @@ int main(int argc, char** argv) {
         {"plain.wmf", WmfBody()},
         {"placeable.wmf", PlaceableWmf()},
         {"picture.emf", Emf()},
+        {"adobe-v2.icc", velmorant::icc::AdobeRgbProfile(2)},
+        {"adobe-v4.icc", velmorant::icc::AdobeRgbProfile(4)},
+        {"srgb-v2.icc", velmorant::icc::SrgbProfile(2)},
+        {"grey.icc", velmorant::icc::GreyProfile(velmorant::icc::CurvTableOfGamma(16, 2.2))},
+        {"para.icc",
+         velmorant::icc::RgbProfile(4, velmorant::icc::kProPhotoColorants, velmorant::icc::Para(1, {2.2, 1.1, -0.1}),
+                                    velmorant::icc::Para(2, {2.0, 0.95, 0.05, 0.01}),
+                                    velmorant::icc::Para(4, {2.4, 0.9, 0.1, 0.08, 0.04, 0.01, 0.0}))},
+        {"profile.jpg", JpegWithProfile(velmorant::icc::AdobeRgbProfile(4))},
+        {"profile.tif", TiffWithProfile(velmorant::icc::AdobeRgbProfile(2))},
     };
     for (const auto& [name, bytes] : seeds) {
         const std::string path = std::string(argv[1]) + "/" + name;

@@ -1,8 +1,13 @@
 // libFuzzer target over the picture-file checks that run before any decoder or GDI sees a file:
 // the header reader, the GIF block walk, the icon directory check, the TIFF directory reader, the
-// metafile record walks and the turning arithmetic. Any overrun, overflow or crash the sanitizers
+// metafile record walks, the turning arithmetic, the colour profile reader (the bytes as a profile,
+// and a profile that reads cut at every length) with the conversion it builds, and the search for
+// a profile in a JPEG or TIFF file. Any overrun, overflow or crash the sanitizers
 // see is a finding; so is a verdict that contradicts the caps.
 
+#include "pictures/colour/ColourTransform.h"
+#include "pictures/colour/EmbeddedProfile.h"
+#include "pictures/colour/IccProfile.h"
 #include "pictures/formats/ByteSource.h"
 #include "pictures/formats/GifBlocks.h"
 #include "pictures/formats/IconDirectory.h"
@@ -53,6 +58,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)CheckEmfRecords(data, size, length);
     }
     (void)CheckEmfRecords(data, size, static_cast<std::uint32_t>(size));
+
+    // The bytes as a colour profile. One that reads gives a conversion that keeps every alpha, and
+    // any cut of it short of its declared size reads as nothing.
+    if (const std::optional<ColourSpace> space = ReadIccProfile(data, size)) {
+        const ColourTransform transform(*space);
+        std::uint32_t pixels[4] = {0xFF000000u, 0xFFFFFFFFu, 0x80402010u, 0x00000000u};
+        transform.Apply(pixels, 4);
+        Require(pixels[0] >> 24 == 0xFF && pixels[1] >> 24 == 0xFF && pixels[2] >> 24 == 0x80 && pixels[3] == 0);
+        for (std::size_t n = 0; n < size; ++n) {
+            const std::vector<std::uint8_t> cut(data, data + n);
+            const std::uint32_t declared =
+                n >= 4 ? (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) | (data[2] << 8) | data[3] : 0;
+            if (n < declared) {
+                Require(!ReadIccProfile(cut.data(), cut.size()).has_value());
+            }
+        }
+    }
+    // The bytes as a JPEG or a TIFF file that may embed one.
+    for (const PictureFormat format : {PictureFormat::Jpeg, PictureFormat::Tiff}) {
+        const EmbeddedProfile embedded = ReadEmbeddedProfile(cached, format);
+        Require(embedded.icc.size() <= kMaxProfileBytes && embedded.icc.size() <= size);
+        if (const std::optional<ColourSpace> space = SpaceOfProfile(embedded)) {
+            std::uint32_t pixel = 0xFF123456u;
+            ColourTransform(*space).Apply(&pixel, 1);
+            Require(pixel >> 24 == 0xFF);
+        }
+    }
 
     // A small picture and a rectangle of it taken from the bytes: the stored rectangle lies inside
     // the picture and turning it writes only inside the shown part.

@@ -13,7 +13,9 @@ clang, source_dir, work, seconds = sys.argv[1], os.path.abspath(sys.argv[2]), sy
 src = os.path.join(source_dir, "src")
 core = [os.path.join(src, "pictures", "formats", f) for f in
         ("ByteSource.cpp", "PictureHeader.cpp", "GifBlocks.cpp", "IconDirectory.cpp", "PictureOrientation.cpp",
-         "MetafileRecords.cpp")]
+         "MetafileRecords.cpp", "TiffReader.cpp", "JpegSegments.cpp")]
+core += [os.path.join(src, "pictures", "colour", f) for f in
+         ("ColourSpace.cpp", "IccProfile.cpp", "ColourTransform.cpp", "EmbeddedProfile.cpp")]
 here = os.path.join(source_dir, "tests", "fuzz")
 os.makedirs(work, exist_ok=True)
 fuzzer = os.path.join(work, "picture_checks_fuzz")

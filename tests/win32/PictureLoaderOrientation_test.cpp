@@ -135,6 +135,42 @@ INSTANTIATE_TEST_SUITE_P(Tags, TurnsByItsTag,
                                     (tag == 0 ? std::string("NoTag") : "Tag" + std::to_string(tag));
                          });
 
+// Cameras store the tag as whichever integer type they like: each turns the picture alike.
+struct TypeCase {
+    const char* name;
+    TiffInteger type;
+    bool bigEndian;
+};
+
+class TurnsByATagOfAnyType : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(TurnsByATagOfAnyType, JpegAndTiff) {
+    const TypeCase& c = GetParam();
+    const TagCase& six = kTags[6];
+    TempDir dir;
+    const auto jpeg = (dir / L"photo.jpg").wstring();
+    WriteBytes(jpeg, WithOrientation(EncodeWithWic(GUID_ContainerFormatJpeg, kStoredWidth, kStoredHeight, Quadrants), 6,
+                                     c.type, c.bigEndian));
+    const auto tiff = (dir / L"scan.tif").wstring();
+    WriteBytes(tiff, TiffWithOrientation(kStoredWidth, kStoredHeight, Quadrants, 6, c.type));
+    for (const auto& path : {jpeg, tiff}) {
+        auto picture = LoadPicture(path);
+        ASSERT_TRUE(picture.has_value()) << picture.error().number;
+        EXPECT_EQ(picture->NaturalWidth(), kStoredHeight);
+        EXPECT_EQ(picture->NaturalHeight(), kStoredWidth);
+        ExpectQuadrants(DrawPicture(*picture, kStoredHeight, kStoredWidth, kMagenta), six,
+                        path == jpeg ? "jpeg" : "tiff");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TurnsByATagOfAnyType,
+    ::testing::Values(TypeCase{"Byte", TiffInteger::Byte, true}, TypeCase{"Short", TiffInteger::Short, true},
+                      TypeCase{"Long", TiffInteger::Long, true}, TypeCase{"SShort", TiffInteger::SShort, true},
+                      TypeCase{"SLong", TiffInteger::SLong, true}, TypeCase{"SLongIntel", TiffInteger::SLong, false},
+                      TypeCase{"ByteIntel", TiffInteger::Byte, false}),
+    [](const ::testing::TestParamInfo<TypeCase>& param) { return std::string(param.param.name); });
+
 TEST(PictureLoaderOrientation, TheTagOfAnotherFormatIsNotRead) {
     // A PNG carries no EXIF block this loader reads: the quadrants stay where they are stored.
     TempDir dir;

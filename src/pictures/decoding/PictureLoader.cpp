@@ -2,6 +2,8 @@
 
 #include "pictures/decoding/FileStream.h"
 #include "platform/Handles.h"
+#include "pictures/colour/ColourTransform.h"
+#include "pictures/colour/EmbeddedProfile.h"
 #include "pictures/formats/MetafileRecords.h"
 #include "pictures/formats/PictureHeader.h"
 #include "pictures/formats/PictureOrientation.h"
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <cwctype>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace velmorant {
@@ -302,8 +305,10 @@ HRESULT CopyTurned(IWICBitmapSource* source, const WICRect& rect, int orientatio
     return S_OK;
 }
 
-// A 32-bit top-down DIB of the stored rect's pixels, turned.
-Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, int orientation) {
+// A 32-bit top-down DIB of the stored rect's pixels, turned, and converted to sRGB when the
+// picture's values are in another colour space.
+Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, int orientation,
+                               const std::optional<ColourTransform>& colour) {
     const bool swap = SwapsSides(orientation);
     if (static_cast<unsigned long long>(rect.Width) * static_cast<unsigned long long>(rect.Height) * 4ull >
         0x40000000ull) {
@@ -324,12 +329,94 @@ Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, in
     if (const HRESULT hr = CopyTurned(source, rect, orientation, static_cast<BYTE*>(bits)); FAILED(hr)) {
         return DecoderFailure(hr);
     }
+    if (colour) {
+        colour->Apply(static_cast<std::uint32_t*>(bits),
+                      static_cast<std::size_t>(rect.Width) * static_cast<std::size_t>(rect.Height));
+    }
     GdiFlush();
     return dib;
 }
 
-// The raster picture in `stream`, whose header has been read as `header`.
-Expected<Picture> LoadRaster(IStream* stream, const PictureHeader& header, const PictureLoadOptions& options) {
+// The profile the decoder gives for the frame (WIC reads PNG's compressed iCCP, and on Windows
+// JPEG's and TIFF's as well); empty when it gives none, as Wine's JPEG decoder does.
+EmbeddedProfile ProfileFromDecoder(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame) {
+    EmbeddedProfile found;
+    constexpr UINT kMostContexts = 4;
+    UINT count = 0;
+    if (FAILED(frame->GetColorContexts(0, nullptr, &count)) || count == 0) {
+        return found;
+    }
+    count = std::min(count, kMostContexts);
+    ComPtr<IWICColorContext> contexts[kMostContexts];
+    IWICColorContext* raw[kMostContexts] = {};
+    for (UINT i = 0; i < count; ++i) {
+        if (FAILED(factory->CreateColorContext(contexts[i].put()))) {
+            return found;
+        }
+        raw[i] = contexts[i].get();
+    }
+    if (FAILED(frame->GetColorContexts(count, raw, &count))) {
+        return found;
+    }
+    for (UINT i = 0; i < count && i < kMostContexts; ++i) {
+        WICColorContextType type{};
+        if (FAILED(raw[i]->GetType(&type))) {
+            continue;
+        }
+        UINT size = 0, exifSpace = 0;
+        if (type == WICColorContextProfile && SUCCEEDED(raw[i]->GetProfileBytes(0, nullptr, &size)) && size > 0 &&
+            size <= kMaxProfileBytes) {
+            found.icc.resize(size);
+            if (SUCCEEDED(raw[i]->GetProfileBytes(size, found.icc.data(), &size)) && size == found.icc.size()) {
+                return found;
+            }
+            found.icc.clear();
+        } else if (type == WICColorContextExifColorSpace && SUCCEEDED(raw[i]->GetExifColorSpace(&exifSpace))) {
+            found.adobeRgbByExif = exifSpace == 2; // 1 is sRGB
+        }
+    }
+    return found;
+}
+
+bool IsOneOf(const WICPixelFormatGUID& format, std::initializer_list<const GUID*> formats) {
+    return std::any_of(formats.begin(), formats.end(), [&](const GUID* f) { return format == *f; });
+}
+
+// The conversion of the frame's values to sRGB, when its file says they are in another colour
+// space; nothing for sRGB, for no profile and for one that does not read or does not fit the frame's
+// channels (an RGB profile on a grey frame, any profile on CMYK).
+std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, ByteSource& file,
+                                        PictureFormat format) {
+    if (format != PictureFormat::Jpeg && format != PictureFormat::Png && format != PictureFormat::Tiff) {
+        return std::nullopt;
+    }
+    WICPixelFormatGUID pixels{};
+    if (FAILED(frame->GetPixelFormat(&pixels)) ||
+        IsOneOf(pixels, {&GUID_WICPixelFormat32bppCMYK, &GUID_WICPixelFormat64bppCMYK,
+                         &GUID_WICPixelFormat40bppCMYKAlpha, &GUID_WICPixelFormat80bppCMYKAlpha})) {
+        return std::nullopt;
+    }
+    const bool greyFrame =
+        IsOneOf(pixels, {&GUID_WICPixelFormatBlackWhite, &GUID_WICPixelFormat2bppGray, &GUID_WICPixelFormat4bppGray,
+                         &GUID_WICPixelFormat8bppGray, &GUID_WICPixelFormat16bppGray});
+    EmbeddedProfile profile = ProfileFromDecoder(factory, frame);
+    if (profile.icc.empty() && !profile.adobeRgbByExif) {
+        profile = ReadEmbeddedProfile(file, format);
+    }
+    const std::optional<ColourSpace> space = SpaceOfProfile(profile);
+    if (!space || space->grey != greyFrame) {
+        return std::nullopt;
+    }
+    std::optional<ColourTransform> transform(std::in_place, *space);
+    if (transform->Identity()) {
+        return std::nullopt;
+    }
+    return transform;
+}
+
+// The raster picture in `stream`, whose header has been read as `header` from `file`.
+Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHeader& header,
+                             const PictureLoadOptions& options) {
     ComPtr<IWICImagingFactory> factory;
     if (const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                             IID_IWICImagingFactory, factory.put_void());
@@ -357,17 +444,21 @@ Expected<Picture> LoadRaster(IStream* stream, const PictureHeader& header, const
     const int orientation =
         header.format == PictureFormat::Jpeg || header.format == PictureFormat::Tiff ? header.orientation : 1;
     const bool swap = SwapsSides(orientation);
+    const std::optional<ColourTransform> colour = ColourOf(factory.get(), frame.get(), file, header.format);
 
     // Premultiplied BGRA: copied opaque, transparent parts come out black.
-    ComPtr<IWICFormatConverter> converter;
-    if (const HRESULT hr = factory->CreateFormatConverter(converter.put()); FAILED(hr)) {
-        return DecoderFailure(hr);
-    }
-    if (const HRESULT hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                                 nullptr, 0.0, WICBitmapPaletteTypeCustom);
-        FAILED(hr)) {
-        return DecoderFailure(hr);
-    }
+    auto convert = [&](IWICBitmapSource* from) -> Expected<ComPtr<IWICFormatConverter>> {
+        ComPtr<IWICFormatConverter> converter;
+        if (const HRESULT hr = factory->CreateFormatConverter(converter.put()); FAILED(hr)) {
+            return DecoderFailure(hr);
+        }
+        if (const HRESULT hr = converter->Initialize(from, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                                     nullptr, 0.0, WICBitmapPaletteTypeCustom);
+            FAILED(hr)) {
+            return DecoderFailure(hr);
+        }
+        return converter;
+    };
 
     // The natural size is the picture upright.
     const int storedW = static_cast<int>(width);
@@ -378,16 +469,39 @@ Expected<Picture> LoadRaster(IStream* stream, const PictureHeader& header, const
         // Scaled as stored, to the size that turns into the one asked for.
         const LONG cx = swap ? options.scaledTo->cy : options.scaledTo->cx;
         const LONG cy = swap ? options.scaledTo->cx : options.scaledTo->cy;
+        // The scaler straight after the frame, where WIC lets a decoder scale while it decodes (a
+        // JPEG by its DCT); palette pictures are converted first, since a filter cannot mix indices.
+        WICPixelFormatGUID stored{};
+        const bool indexed = SUCCEEDED(frame->GetPixelFormat(&stored)) &&
+                             IsOneOf(stored, {&GUID_WICPixelFormat1bppIndexed, &GUID_WICPixelFormat2bppIndexed,
+                                              &GUID_WICPixelFormat4bppIndexed, &GUID_WICPixelFormat8bppIndexed});
+        ComPtr<IWICFormatConverter> before, after;
+        if (indexed) {
+            auto converted = convert(frame.get());
+            if (!converted) {
+                return converted.error();
+            }
+            before = *converted;
+        }
         ComPtr<IWICBitmapScaler> scaler;
         if (const HRESULT hr = factory->CreateBitmapScaler(scaler.put()); FAILED(hr)) {
             return DecoderFailure(hr);
         }
-        if (const HRESULT hr = scaler->Initialize(converter.get(), static_cast<UINT>(cx), static_cast<UINT>(cy),
-                                                  WICBitmapInterpolationModeFant);
+        IWICBitmapSource* const input = indexed ? static_cast<IWICBitmapSource*>(before.get()) : frame.get();
+        if (const HRESULT hr =
+                scaler->Initialize(input, static_cast<UINT>(cx), static_cast<UINT>(cy), WICBitmapInterpolationModeFant);
             FAILED(hr)) {
             return DecoderFailure(hr);
         }
-        auto dib = DibFrom(scaler.get(), WICRect{0, 0, cx, cy}, orientation);
+        if (!indexed) {
+            auto converted = convert(scaler.get());
+            if (!converted) {
+                return converted.error();
+            }
+            after = *converted;
+        }
+        IWICBitmapSource* const scaled = indexed ? static_cast<IWICBitmapSource*>(scaler.get()) : after.get();
+        auto dib = DibFrom(scaled, WICRect{0, 0, cx, cy}, orientation, colour);
         if (!dib) {
             return dib.error();
         }
@@ -409,7 +523,12 @@ Expected<Picture> LoadRaster(IStream* stream, const PictureHeader& header, const
     }
     const PixelRect stored =
         StoredRectOf(orientation, storedW, storedH, PixelRect{part.left, part.top, part.right, part.bottom});
-    auto dib = DibFrom(converter.get(), WICRect{stored.left, stored.top, stored.Width(), stored.Height()}, orientation);
+    auto converter = convert(frame.get());
+    if (!converter) {
+        return converter.error();
+    }
+    auto dib = DibFrom(converter->get(), WICRect{stored.left, stored.top, stored.Width(), stored.Height()}, orientation,
+                       colour);
     if (!dib) {
         return dib.error();
     }
@@ -467,7 +586,7 @@ Expected<Picture> Load(ByteSource& source, OpenStream openStream, const PictureL
     if (!stream) {
         return BadPicture();
     }
-    return LoadRaster(stream.get(), header, options);
+    return LoadRaster(stream.get(), source, header, options);
 }
 
 } // namespace

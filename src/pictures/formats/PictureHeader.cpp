@@ -2,6 +2,8 @@
 
 #include "pictures/formats/GifBlocks.h"
 #include "pictures/formats/IconDirectory.h"
+#include "pictures/formats/JpegSegments.h"
+#include "pictures/formats/TiffReader.h"
 
 #include <cstring>
 #include <vector>
@@ -11,40 +13,6 @@ namespace velmorant {
 namespace {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-// A TIFF structure in either byte order, at offset 0 of its source.
-class TiffReader {
-public:
-    explicit TiffReader(ByteSource& source) : source_(source) {}
-    bool Open() {
-        char order[2] = {};
-        std::uint16_t magic = 0;
-        if (!source_.ReadAt(0, order, 2)) {
-            return false;
-        }
-        if (std::memcmp(order, "II", 2) == 0) {
-            big_ = false;
-        } else if (std::memcmp(order, "MM", 2) == 0) {
-            big_ = true;
-        } else {
-            return false;
-        }
-        return Read16(2, magic) && magic == 42; // 43 is BigTIFF, which this reader does not follow
-    }
-    bool Read16(std::uint64_t offset, std::uint16_t& v) {
-        return big_ ? source_.ReadBe16(offset, v) : source_.ReadLe16(offset, v);
-    }
-    bool Read32(std::uint64_t offset, std::uint32_t& v) {
-        return big_ ? source_.ReadBe32(offset, v) : source_.ReadLe32(offset, v);
-    }
-
-private:
-    ByteSource& source_;
-    bool big_ = false;
-};
-
-constexpr std::uint16_t kTiffShort = 3;
-constexpr std::uint16_t kTiffLong = 4;
 
 bool IsFrameHeader(std::uint8_t marker) {
     // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
@@ -69,34 +37,11 @@ int ExifOrientation(ByteSource& file, std::uint64_t body, std::uint16_t length) 
 PictureHeader ReadJpeg(ByteSource& file) {
     PictureHeader header;
     header.format = PictureFormat::Jpeg;
-    const std::uint64_t size = file.Size();
-    std::uint64_t offset = 2;
-    while (offset < size) {
-        std::uint8_t byte = 0;
-        if (!file.ReadByte(offset, byte) || byte != 0xFF) {
-            return header; // not a marker where one belongs: the decoder decides
-        }
-        while (byte == 0xFF) { // fill bytes before the marker
-            if (!file.ReadByte(++offset, byte)) {
-                return header;
-            }
-        }
-        const std::uint8_t marker = byte;
-        ++offset;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0xD8) {
-            continue; // no length follows
-        }
-        if (marker == 0xD9 || marker == 0xDA) {
-            return header; // the end, or a scan before any frame header
-        }
-        std::uint16_t length = 0;
-        if (!file.ReadBe16(offset, length) || length < 2) {
-            return header;
-        }
+    WalkJpegSegments(file, [&](std::uint8_t marker, std::uint64_t at, std::uint16_t length) {
         if (IsFrameHeader(marker)) {
             std::uint8_t frame[5] = {}; // precision, height, width
-            if (length < 8 || !file.ReadAt(offset + 2, frame, sizeof(frame))) {
-                return header;
+            if (length < 8 || !file.ReadAt(at + 2, frame, sizeof(frame))) {
+                return false;
             }
             header.height = static_cast<std::uint32_t>((frame[1] << 8) | frame[2]);
             header.width = static_cast<std::uint32_t>((frame[3] << 8) | frame[4]);
@@ -106,13 +51,13 @@ PictureHeader ReadJpeg(ByteSource& file) {
             } else {
                 header.verdict = VerdictOnSize(header.width, header.height);
             }
-            return header;
+            return false;
         }
         if (marker == 0xE1 && header.orientation == 1) {
-            header.orientation = ExifOrientation(file, offset + 2, static_cast<std::uint16_t>(length - 2));
+            header.orientation = ExifOrientation(file, at + 2, static_cast<std::uint16_t>(length - 2));
         }
-        offset += length;
-    }
+        return true;
+    });
     return header;
 }
 
@@ -231,43 +176,29 @@ HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height) {
 TiffDirectory ReadTiffDirectory(ByteSource& source) {
     TiffDirectory directory;
     TiffReader tiff(source);
-    std::uint32_t first = 0;
+    const std::uint32_t first = tiff.Open() ? tiff.FirstDirectory() : 0;
     std::uint16_t entries = 0;
-    if (!tiff.Open() || !tiff.Read32(4, first) || !tiff.Read16(first, entries)) {
+    if (first == 0 || !tiff.Read16(first, entries)) {
         return directory;
     }
     directory.readable = true;
     for (std::uint32_t i = 0; i < entries; ++i) {
-        const std::uint64_t entry = static_cast<std::uint64_t>(first) + 2 + 12ull * i;
-        std::uint16_t tag = 0, type = 0;
-        std::uint32_t count = 0;
-        if (!tiff.Read16(entry, tag) || !tiff.Read16(entry + 2, type) || !tiff.Read32(entry + 4, count)) {
+        const std::optional<TiffEntry> entry = tiff.Entry(first, i);
+        if (!entry) {
             directory.readable = false;
             return directory;
         }
-        if ((tag != 256 && tag != 257 && tag != 274) || count != 1) {
-            continue;
-        }
-        std::uint32_t value = 0;
-        if (type == kTiffShort) {
-            std::uint16_t v = 0;
-            if (!tiff.Read16(entry + 8, v)) {
-                continue;
+        if (entry->tag == 274) {
+            // Cameras write the orientation in whichever integer type they like; the first value counts.
+            if (const std::optional<std::int64_t> value = tiff.FirstInteger(*entry);
+                value && *value >= 1 && *value <= 8) {
+                directory.orientation = static_cast<int>(*value);
             }
-            value = v;
-        } else if (type == kTiffLong) {
-            if (!tiff.Read32(entry + 8, value)) {
-                continue;
+        } else if ((entry->tag == 256 || entry->tag == 257) && entry->count == 1 &&
+                   (entry->type == kTiffShort || entry->type == kTiffLong)) {
+            if (const std::optional<std::int64_t> value = tiff.FirstInteger(*entry)) {
+                (entry->tag == 256 ? directory.width : directory.height) = static_cast<std::uint32_t>(*value);
             }
-        } else {
-            continue;
-        }
-        if (tag == 256) {
-            directory.width = value;
-        } else if (tag == 257) {
-            directory.height = value;
-        } else if (value >= 1 && value <= 8) {
-            directory.orientation = static_cast<int>(value);
         }
     }
     return directory;

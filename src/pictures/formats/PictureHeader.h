@@ -42,7 +42,8 @@ PictureHeader ReadPictureHeader(ByteSource& file);
 HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height);
 
 // The orientation tag (274) of a TIFF structure's first directory, the form an EXIF block takes
-// as well; 1 when there is none or it is out of range. Sizes come with it when asked.
+// as well: the first value, stored as any integer type (BYTE, SHORT, LONG, SSHORT, SLONG); 1 when
+// there is none or it is out of 1 to 8. Sizes come with it when asked.
 struct TiffDirectory {
     bool readable = false;
     std::uint32_t width = 0; // 0 when the tag is missing
