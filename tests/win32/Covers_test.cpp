@@ -139,7 +139,7 @@ TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheS
         EXPECT_TRUE(IsWindowVisible(h));
         EXPECT_EQ(GetClassLongPtrW(h, GCLP_HCURSOR), 0) << "no cursor of its own";
 
-        const Pixels painted = CaptureWindowClient(h);
+        const Pixels painted = CaptureWindowClient(h, 0x4080C0); // what it leaves unpainted shows blue
         ASSERT_EQ(painted.width, RectOf(h).right - RectOf(h).left);
         EXPECT_EQ(std::count(painted.rgb.begin(), painted.rgb.end(), 0u), static_cast<long>(painted.rgb.size()))
             << "black all over";
@@ -354,13 +354,22 @@ protected:
 };
 
 TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
+    constexpr std::uint32_t kUnderneath = 0x4080C0;
+    const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
+    PaintScreen(screen, kUnderneath);
     HideProgramCursor();
     ShowOnTheLeftHalf();
     HWND cover = TheCover();
     ASSERT_NE(cover, nullptr);
-    const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
-    const Pixels shot = CaptureScreen(screen);
-    EXPECT_EQ(std::count(shot.rgb.begin(), shot.rgb.end(), 0u), static_cast<long>(shot.rgb.size()));
+    const auto black = [&] {
+        const Pixels shot = CaptureScreen(screen);
+        return std::count(shot.rgb.begin(), shot.rgb.end(), 0u) == static_cast<long>(shot.rgb.size());
+    };
+    EXPECT_TRUE(black()) << "black over the blue screen";
+    // Painted over from outside, both paint themselves black again.
+    PaintOverAndRedraw(saver.hwnd(), kUnderneath);
+    PaintOverAndRedraw(cover, kUnderneath);
+    EXPECT_TRUE(PumpUntil(black, 2000)) << "black again after a repaint";
 
     const int x = ScreenWidth() * 3 / 4;
     SetCursorPos(x, 300);
@@ -370,7 +379,8 @@ TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
     EXPECT_EQ(saver.Covers().Windows().at(0)->MouseRule().LastX(), x);
     EXPECT_TRUE(saver.IsLoaded()) << "the first move over the cover only records";
     SetCursorPos(x + 2, 302);
-    PumpUntil([&] { return saver.Covers().Windows().at(0)->MouseRule().LastX() == x + 2; }, 2000);
+    EXPECT_TRUE(PumpUntil([&] { return saver.Covers().Windows().at(0)->MouseRule().LastX() == x + 2; }, 2000))
+        << "the move of 2 pixels reached the cover";
     EXPECT_TRUE(saver.IsLoaded()) << "a move of 2 pixels";
     SetCursorPos(x + 40, 340);
     EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000)) << "a jump of 38 pixels";

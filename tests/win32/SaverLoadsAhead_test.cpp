@@ -122,11 +122,15 @@ TEST_F(SaverLoadsAhead, TheBlackWindowShowsWhileSlotOnesPreloadIsStillDecoding) 
     Fill(1, 0xFF0000);
     Fill(2);
     decoder_.Hold(File(1));
+    PaintScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 0x4080C0);
     frmScreenSaver& saver = Start();
     ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
     EXPECT_TRUE(IsWindowVisible(saver.hwnd()));
     EXPECT_FALSE(saver.AheadDone());
     EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0u; }, 2000)) << "black on the screen";
+    // A fresh window shows black before it paints: painted over, it must paint itself black again.
+    PaintOverAndRedraw(saver.hwnd(), 0x4080C0);
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0u; }, 2000)) << "black again after a repaint";
     EXPECT_FALSE(saver.Picture1().Visible()) << "the preload stays hidden";
     decoder_.Release();
     ASSERT_TRUE(AheadArrived());
