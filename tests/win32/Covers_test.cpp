@@ -388,17 +388,32 @@ TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
     EXPECT_EQ(CursorCounter(), 0);
 }
 
+// A real key press ends the saver whichever of its windows has the keyboard: the saver window
+// (the pointer over the cover changes nothing) or the cover, when the system gave it the focus.
 TEST_F(SplitScreen, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
-    ShowOnTheLeftHalf();
-    ASSERT_NE(TheCover(), nullptr);
-    SetCursorPos(ScreenWidth() * 3 / 4, 300);
-    PumpMessages(100);
-    INPUT key[2] = {};
-    key[0].type = key[1].type = INPUT_KEYBOARD;
-    key[0].ki.wVk = key[1].ki.wVk = 'K';
-    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
-    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000));
+    for (const bool coverFocused : {false, true}) {
+        SCOPED_TRACE(coverFocused ? "the cover has the focus" : "the saver window has the focus");
+        ShowOnTheLeftHalf();
+        HWND cover = TheCover();
+        ASSERT_NE(cover, nullptr);
+        SetCursorPos(ScreenWidth() * 3 / 4, 300);
+        ASSERT_TRUE(PumpUntil([&] { return saver.Covers().Windows().at(0)->MouseRule().HasRecorded(); }, 2000))
+            << "the pointer is over the cover";
+        if (coverFocused) {
+            SetForegroundWindow(cover);
+            SetFocus(cover);
+            ASSERT_TRUE(PumpUntil([&] { return GetFocus() == cover; }, 2000));
+        }
+        INPUT key[2] = {};
+        key[0].type = key[1].type = INPUT_KEYBOARD;
+        key[0].ki.wVk = key[1].ki.wVk = 'K';
+        key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+        EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000));
+        saver.Unload();
+        PumpMessages(20);
+        ParkPointerAtOrigin();
+    }
 }
 
 } // namespace
