@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace velmorant {
 namespace {
@@ -190,6 +192,45 @@ TEST_F(SaverLoadsAhead, APathChangedBetweenTicksIsLoadedAfreshNotTakenFromThePic
         saver_->Unload();
         PumpMessages(20);
         saver_.reset();
+    }
+}
+
+// Every time slot 2 names another file between ticks, the picture decoded ahead for its old path is
+// dropped: the bitmaps the process holds stay as many, and each path is decoded only as often as
+// the walk asks for it (once as the wanted picture, once as the picture ahead).
+TEST_F(SaverLoadsAhead, APictureDecodedAheadForAChangedPathIsFreedEveryTime) {
+    Fill(1);
+    Fill(2);
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(AheadArrived());
+    Tick();
+    ASSERT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+    ASSERT_NE(saver.AheadPath(), nullptr);
+    ASSERT_EQ(*saver.AheadPath(), File(2));
+    const ProcessResources before = MeasureProcessResources();
+    ASSERT_GT(before.gdiBitmaps, 0u) << "the bitmaps can be counted";
+    constexpr int kChanges = 12;
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < kChanges; ++i) {
+        paths.push_back((dir_ / (L"changed" + std::to_wstring(i) + L".bmp")).wstring());
+        WriteSolidBmp(paths.back(), WidthOf(2) + i + 1, HeightOf(2), 0x00FF00);
+        StorePath(2, paths.back()); // the picture decoded ahead for slot 2 is for the old path
+        Tick();
+        ASSERT_TRUE(Showing(WidthOf(2) + i + 1, HeightOf(2))) << "change " << i;
+        Tick(); // the walk's tick with nothing new
+        Tick(); // slot 1 again; slot 2's new path is decoded ahead
+        ASSERT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+        ASSERT_EQ(saver.iCounter1(), 1);
+        ASSERT_NE(saver.AheadPath(), nullptr);
+        ASSERT_EQ(*saver.AheadPath(), paths.back());
+    }
+    const ProcessResources after = MeasureProcessResources();
+    std::printf("GDI objects %zu -> %zu, bitmaps %zu -> %zu over %d changed paths\n", before.gdiObjects,
+                after.gdiObjects, before.gdiBitmaps, after.gdiBitmaps, kChanges);
+    EXPECT_EQ(after.gdiBitmaps, before.gdiBitmaps) << "a bitmap kept for every dropped picture";
+    EXPECT_EQ(decoder_.DecodesOf(File(2)), 1) << "the first path, decoded ahead once and dropped";
+    for (int i = 0; i < kChanges; ++i) {
+        EXPECT_EQ(decoder_.DecodesOf(paths[i]), 2) << "change " << i;
     }
 }
 

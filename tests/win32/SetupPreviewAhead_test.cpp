@@ -107,6 +107,22 @@ TEST_F(SetupPreviewAhead, OfTwoQuickChoicesOnlyTheLaterOnesPictureShows) {
     EXPECT_TRUE(form_.SlotBold(9));
 }
 
+TEST_F(SetupPreviewAhead, AChoiceOvertakenWhileItWaitsIsNeverDecoded) {
+    const std::wstring green = (dir_ / L"green.bmp").wstring();
+    WriteSolidBmp(green, 50, 50, 0x00FF00);
+    decoder_.Hold(red_);
+    Choose(3, red_);
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    Choose(9, blue_); // waits behind the held red decode
+    Choose(5, green); // and blue is no longer wanted before its decode began
+    decoder_.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !form_.PreviewLoading(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return PreviewCount(0x00FF00) == PreviewArea(); }, 2000)) << "the last choice shows";
+    EXPECT_EQ(decoder_.DecodesOf(blue_), 0) << "slot 9's decode was dropped before it began";
+    EXPECT_EQ(decoder_.DecodesOf(green), 1);
+    EXPECT_TRUE(form_.SlotBold(9));
+}
+
 TEST_F(SetupPreviewAhead, AnAllocationFailureInThePreviewsLoadIsAFailedLoad) {
     Choose(4, red_);
     ASSERT_TRUE(PumpUntil([&] { return !form_.PreviewLoading(); }, 10000));
