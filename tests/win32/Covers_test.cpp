@@ -108,6 +108,7 @@ protected:
 struct LayoutCase {
     const char* name;
     std::vector<MonitorArea> others; // beside the real screen, which is the primary
+    std::vector<ScreenRect> covers;  // sorted from the top left
 };
 
 class CoverLayouts : public Covers, public ::testing::WithParamInterface<LayoutCase> {};
@@ -117,14 +118,7 @@ TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheS
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
 
-    std::vector<ScreenRect> expected;
-    for (const Cover& c : CoverLayout(layout)) {
-        expected.push_back(c.rect);
-    }
-    std::sort(expected.begin(), expected.end(), [](const ScreenRect& a, const ScreenRect& b) {
-        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
-    });
-    ASSERT_EQ(SortedRects(covers), expected) << GetParam().name;
+    ASSERT_EQ(SortedRects(covers), GetParam().covers) << GetParam().name;
     EXPECT_EQ(RectOf(saver.hwnd()), RealScreen()) << "the saver window stays on the primary monitor";
 
     long long area = RealScreen().Area();
@@ -150,11 +144,18 @@ TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheS
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, CoverLayouts,
-    ::testing::Values(LayoutCase{"smaller to the right", {{ScreenRect{1024, 0, 1824, 600}, false}}},
-                      LayoutCase{"larger to the right", {{ScreenRect{1024, 0, 2304, 1024}, false}}},
-                      LayoutCase{"to the left", {{ScreenRect{-800, 100, 0, 700}, false}}},
-                      LayoutCase{"above and to the right",
-                                 {{ScreenRect{0, -600, 800, 0}, false}, {ScreenRect{1024, 0, 1824, 600}, false}}}));
+    ::testing::Values(
+        // The corner below the smaller monitor lines up with it.
+        LayoutCase{"smaller to the right", {{ScreenRect{1024, 0, 1824, 600}, false}}, {{1024, 0, 1824, 768}}},
+        // The strip below the primary lines up with no monitor: a cover of its own.
+        LayoutCase{"larger to the right",
+                   {{ScreenRect{1024, 0, 2304, 1024}, false}},
+                   {{1024, 0, 2304, 1024}, {0, 768, 1024, 1024}}},
+        LayoutCase{"to the left", {{ScreenRect{-800, 100, 0, 700}, false}}, {{-800, 0, 0, 768}}},
+        // A wide monitor above, and the corner below the right monitor lines up with that one.
+        LayoutCase{"above and to the right",
+                   {{ScreenRect{0, -600, 1824, 0}, false}, {ScreenRect{1024, 0, 1824, 600}, false}},
+                   {{0, -600, 1824, 0}, {1024, 0, 1824, 768}}}));
 
 TEST_F(Covers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
     AddRight(800, 600);
