@@ -1,7 +1,6 @@
 """The saver ("/s") on a desk with two monitors side by side: both turn black, and a key press or a
 mouse jump over either of them ends it. Run on a rig of its own (monitor_rig.py), once with the
 primary monitor larger than the other and once with it smaller."""
-import time
 import unittest
 
 import harness
@@ -47,11 +46,25 @@ class TwoMonitorCases:
         return left + width // 2 + dx, top + height // 2 + dy
 
     def start_saver(self):
+        """Starts the saver with the pointer where it parks it, (0, 0), and returns once its window
+        has the keyboard focus: Wine carries the park out only then, and from the corner it is no
+        movement, so no move the test makes afterwards is overtaken by it."""
         self.assertTrue(head_is(DESKTOP, self.other), "the second monitor does not show the desktop to begin with")
+        self.assertTrue(harness.move_pointer(0, 0))
         proc = self.start("/s")
         self.assertTrue(wait_for(lambda: screen_is(BLACK), 15),
                         "the whole desk did not turn black (does Wine see both monitors?)")
+
+        def focused():
+            focus = xdotool("getwindowfocus").stdout.strip()
+            return focus.isdigit() and int(focus) in harness.find_windows("VELMORANT")
+        self.assertTrue(wait_for(focused, 10, 0.05), "the saver window never had the focus")
+        self.assertEqual(harness.mouse_location(), (0, 0))
         return proc
+
+    def move_over_other(self, dx=0, dy=0):
+        """Moves the pointer over the second monitor and returns once the X pointer is there."""
+        self.assertTrue(harness.move_pointer(*self.point_on_other(dx, dy)), "the pointer did not get there")
 
     def assert_ends_and_desktop_returns(self, proc, what):
         self.assertEqual(wait_exit(proc, 10), 0, f"{what} did not end the saver")
@@ -63,17 +76,17 @@ class TwoMonitorCases:
         harness.save_screenshot(f"monitors-{type(self).__name__}-black")
         self.assertTrue(head_is(BLACK, self.primary))
         self.assertTrue(head_is(BLACK, self.other))
-        time.sleep(0.5)
         xdotool("key", "a")
         self.assert_ends_and_desktop_returns(proc, "a key press")
 
     def test_over_the_second_monitor_a_small_move_does_not_end_it_but_a_jump_does(self):
         proc = self.start_saver()
-        time.sleep(0.5)
-        # The first movement over the second monitor is only recorded, however far it jumped.
-        xdotool("mousemove", *self.point_on_other())
+        # The first movement over the second monitor is only recorded, however far it jumped. A
+        # while without an end only ever passes on a busy machine: a saver that ends too late is
+        # still caught at the next step, and the last step must end it.
+        self.move_over_other()
         self.assertIsNone(wait_exit(proc, 1.0), "the first movement over the second monitor ended the saver")
-        xdotool("mousemove", *self.point_on_other(2, -2))
+        self.move_over_other(2, -2)
         self.assertIsNone(wait_exit(proc, 1.0), "a movement of 2 pixels ended the saver")
         self.assertTrue(screen_is(BLACK))
         xdotool("mousemove", *self.point_on_other(60, 40))
@@ -81,8 +94,7 @@ class TwoMonitorCases:
 
     def test_a_key_press_with_the_pointer_over_the_second_monitor_ends_it(self):
         proc = self.start_saver()
-        time.sleep(0.5)
-        xdotool("mousemove", *self.point_on_other())
+        self.move_over_other()
         self.assertIsNone(wait_exit(proc, 1.0), "the first movement over the second monitor ended the saver")
         xdotool("key", "space")
         self.assert_ends_and_desktop_returns(proc, "a key press over the second monitor")
