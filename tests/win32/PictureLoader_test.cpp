@@ -174,6 +174,8 @@ TEST(PictureLoader, TransparentPartsShowBlack) {
 
 // ---- paths that work ---------------------------------------------------------------------------
 
+// Wine opens a path longer than MAX_PATH with or without the \\?\ prefix, so this passes there even
+// without the prefix the loader adds: that Windows needs it is not shown under Wine.
 TEST(PictureLoader, LoadsFromAPathLongerThanMaxPath) {
     TempDir dir;
     std::filesystem::path folder = dir.path();
