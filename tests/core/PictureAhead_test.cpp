@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,18 +11,21 @@
 namespace velmorant {
 namespace {
 
-// Records every command as text, in order, and decodes ahead what the test names next.
+// Records every command as text, in order, and decodes ahead what the test names next. Tickets are
+// named by the order the host was first handed them (1, 2, ...), whatever numbers the tickets
+// carry: the test checks which ticket goes where, not how they are numbered. A ticket no job was
+// started with shows as "unknown".
 class RecordingHost final : public PictureAheadHost {
 public:
     std::vector<std::string> log;
     PictureAhead* ahead = nullptr;
     std::wstring nextAhead;
 
-    void StartDecode(LoadTicket t, const std::wstring& path) override { Add("decode", t, path); }
-    void StartStamp(LoadTicket t, const std::wstring& path) override { Add("stamp", t, path); }
+    void StartDecode(LoadTicket t, const std::wstring& path) override { Add("decode", Issued(t), path); }
+    void StartStamp(LoadTicket t, const std::wstring& path) override { Add("stamp", Issued(t), path); }
     void Release(LoadTicket t) override { Add("release", t); }
     void PutUp(std::optional<LoadTicket> t) override {
-        log.push_back(t ? "up " + std::to_string(*t) : std::string("up previous"));
+        log.push_back(t ? "up " + Name(*t) : std::string("up previous"));
     }
     void HoldTimer() override { log.emplace_back("hold"); }
     void RestartTimer() override { log.emplace_back("restart"); }
@@ -32,10 +36,23 @@ public:
         }
     }
     std::vector<std::string> Take() { return std::exchange(log, {}); }
+    // The ticket the host was handed n-th (from 1).
+    LoadTicket T(std::size_t n) const { return issued.at(n - 1); }
 
 private:
+    std::vector<LoadTicket> issued;
+    LoadTicket Issued(LoadTicket t) {
+        if (std::find(issued.begin(), issued.end(), t) == issued.end()) {
+            issued.push_back(t);
+        }
+        return t;
+    }
+    std::string Name(LoadTicket t) const {
+        const auto at = std::find(issued.begin(), issued.end(), t);
+        return at == issued.end() ? std::string("unknown") : std::to_string(at - issued.begin() + 1);
+    }
     void Add(const char* what, LoadTicket t, const std::wstring& path = L"") {
-        log.push_back(std::string(what) + " " + std::to_string(t) +
+        log.push_back(std::string(what) + " " + Name(t) +
                       (path.empty() ? "" : " " + std::string(path.begin(), path.end())));
     }
 };
@@ -53,7 +70,7 @@ protected:
 TEST_F(PictureAheadTest, AnUnchangedFileDecodedAheadGoesUpAtOnceAfterItsStampIsReadAndTheTimerRestarts) {
     ahead.LoadAhead(L"a.jpg");
     EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg"}));
-    ahead.Decoded(1, true, kStampA);
+    ahead.Decoded(host.T(1), true, kStampA);
     EXPECT_TRUE(ahead.AheadDone());
     EXPECT_TRUE(host.Take().empty());
 
@@ -61,7 +78,7 @@ TEST_F(PictureAheadTest, AnUnchangedFileDecodedAheadGoesUpAtOnceAfterItsStampIsR
     ahead.Want(L"a.jpg");
     EXPECT_TRUE(ahead.Loading());
     EXPECT_EQ(host.Take(), (Log{"hold", "stamp 2 a.jpg"}));
-    ahead.Stamped(2, kStampA);
+    ahead.Stamped(host.T(2), kStampA);
     EXPECT_FALSE(ahead.Loading());
     // Up, then the interval counts from now, then the next one is decoded ahead.
     EXPECT_EQ(host.Take(), (Log{"up 1", "restart", "is up", "decode 3 b.jpg"}));
@@ -78,22 +95,22 @@ TEST_F(PictureAheadTest, AFileRewrittenInPlaceIsDecodedAfreshAndTheAheadPictureD
         RecordingHost h;
         PictureAhead a(h);
         a.LoadAhead(L"a.jpg");
-        a.Decoded(1, true, kStampA);
+        a.Decoded(h.T(1), true, kStampA);
         a.Want(L"a.jpg");
         h.Take();
-        a.Stamped(2, c.now);
+        a.Stamped(h.T(2), c.now);
         EXPECT_EQ(h.Take(), (Log{"release 1", "decode 3 a.jpg"}));
         EXPECT_TRUE(a.Loading());
-        a.Decoded(3, true, FileStamp{1001, 78});
+        a.Decoded(h.T(3), true, FileStamp{1001, 78});
         EXPECT_EQ(h.Take(), (Log{"up 3", "restart", "is up"}));
     }
 }
 
 TEST_F(PictureAheadTest, AStampThatCouldNotBeReadAtTheDecodeNeverMatches) {
     ahead.LoadAhead(L"a.jpg");
-    ahead.Decoded(1, true, std::nullopt);
+    ahead.Decoded(host.T(1), true, std::nullopt);
     ahead.Want(L"a.jpg");
-    ahead.Stamped(2, std::nullopt);
+    ahead.Stamped(host.T(2), std::nullopt);
     EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg", "hold", "stamp 2 a.jpg", "release 1", "decode 3 a.jpg"}));
 }
 
@@ -101,10 +118,10 @@ TEST_F(PictureAheadTest, APathChangedSinceTheDecodeAheadIsLoadedAfreshAndTheOldR
     ahead.LoadAhead(L"old.jpg");
     ahead.Want(L"new.jpg"); // the store changed while old.jpg was still decoding
     EXPECT_EQ(host.Take(), (Log{"decode 1 old.jpg", "hold", "release 1", "decode 2 new.jpg"}));
-    ahead.Decoded(1, true, kStampA); // arrives anyway: nobody shows it
+    ahead.Decoded(host.T(1), true, kStampA); // arrives anyway: nobody shows it
     EXPECT_EQ(host.Take(), (Log{"release 1"}));
     EXPECT_TRUE(ahead.Loading()) << "old.jpg never goes up";
-    ahead.Decoded(2, true, kStampA);
+    ahead.Decoded(host.T(2), true, kStampA);
     EXPECT_EQ(host.Take(), (Log{"up 2", "restart", "is up"}));
 }
 
@@ -113,29 +130,29 @@ TEST_F(PictureAheadTest, ATickWhileTheSamePathStillDecodesAheadWaitsForItThrough
     ahead.Want(L"a.jpg");
     EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg", "hold", "stamp 2 a.jpg"}));
     // The worker takes jobs in order: the decode's result comes before the stamp's.
-    ahead.Decoded(1, true, kStampA);
+    ahead.Decoded(host.T(1), true, kStampA);
     EXPECT_TRUE(ahead.Loading());
-    ahead.Stamped(2, kStampA);
+    ahead.Stamped(host.T(2), kStampA);
     EXPECT_EQ(host.Take(), (Log{"up 1", "restart", "is up"}));
 }
 
 TEST_F(PictureAheadTest, AFailedLoadPutsThePreviousPictureUpAgainAndRestartsTheTimer) {
     ahead.Want(L"broken.jpg");
-    ahead.Decoded(1, false, kStampA);
+    ahead.Decoded(host.T(1), false, kStampA);
     EXPECT_EQ(host.Take(), (Log{"hold", "decode 1 broken.jpg", "release 1", "up previous", "restart", "is up"}));
     EXPECT_FALSE(ahead.Loading());
 }
 
 TEST_F(PictureAheadTest, AFailureDecodedAheadIsNotRememberedTheVisitTriesAgain) {
     ahead.LoadAhead(L"a.jpg");
-    ahead.Decoded(1, false, kStampA);
+    ahead.Decoded(host.T(1), false, kStampA);
     ahead.Want(L"a.jpg");
     EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg", "release 1", "hold", "release 1", "decode 2 a.jpg"}));
 }
 
 TEST_F(PictureAheadTest, ANewAheadReplacesTheOldOneAndAnEmptyPathDecodesNothing) {
     ahead.LoadAhead(L"a.jpg");
-    ahead.Decoded(1, true, kStampA);
+    ahead.Decoded(host.T(1), true, kStampA);
     ahead.LoadAhead(L"b.jpg");
     ahead.LoadAhead(L"");
     EXPECT_EQ(host.Take(), (Log{"decode 1 a.jpg", "release 1", "decode 2 b.jpg", "release 2"}));
@@ -145,10 +162,11 @@ TEST_F(PictureAheadTest, ANewAheadReplacesTheOldOneAndAnEmptyPathDecodesNothing)
 TEST_F(PictureAheadTest, StaleAndUnknownResultsChangeNothing) {
     ahead.Want(L"a.jpg");
     host.Take();
-    ahead.Stamped(1, kStampA); // a decode's ticket reported as a stamp
-    ahead.Stamped(9, kStampA);
-    ahead.Decoded(9, false, std::nullopt);
-    EXPECT_EQ(host.Take(), (Log{"release 9"}));
+    ahead.Stamped(host.T(1), kStampA);           // a decode's ticket reported as a stamp
+    const LoadTicket unknown = host.T(1) + 1000; // no job was started with it
+    ahead.Stamped(unknown, kStampA);
+    ahead.Decoded(unknown, false, std::nullopt);
+    EXPECT_EQ(host.Take(), (Log{"release unknown"}));
     EXPECT_TRUE(ahead.Loading());
 }
 
@@ -156,29 +174,29 @@ TEST_F(PictureAheadTest, AtMostTheAheadPictureIsHeldBesidesTheOneUp) {
     // Over a run of ticks, every decoded ticket is either up, ahead, or released.
     host.nextAhead = L"b.jpg";
     ahead.LoadAhead(L"a.jpg");
-    std::map<LoadTicket, bool> held;
-    LoadTicket upTicket = 0;
+    std::map<std::size_t, bool> held;
+    std::size_t upTicket = 0;
     auto apply = [&] {
         for (const std::string& line : host.Take()) {
             if (line.rfind("release ", 0) == 0) {
-                held.erase(static_cast<LoadTicket>(std::stoul(line.substr(8))));
+                held.erase(std::stoul(line.substr(8)));
             } else if (line.rfind("up ", 0) == 0 && line != "up previous") {
                 held.erase(upTicket);
-                upTicket = static_cast<LoadTicket>(std::stoul(line.substr(3)));
+                upTicket = std::stoul(line.substr(3));
             }
         }
     };
-    LoadTicket t = 1;
-    ahead.Decoded(t, true, kStampA);
+    std::size_t t = 1; // the tickets in the order they were handed out
+    ahead.Decoded(host.T(t), true, kStampA);
     held[t] = true;
     for (int i = 0; i < 10; ++i) {
         const std::wstring path = i % 2 ? L"b.jpg" : L"a.jpg";
         host.nextAhead = i % 2 ? L"a.jpg" : L"b.jpg";
         ahead.Want(path);
         apply();
-        ahead.Stamped(++t, kStampA);
+        ahead.Stamped(host.T(++t), kStampA);
         apply();
-        ahead.Decoded(++t, true, kStampA);
+        ahead.Decoded(host.T(++t), true, kStampA);
         held[t] = true;
         apply();
         EXPECT_LE(held.size(), 2u) << "tick " << i;

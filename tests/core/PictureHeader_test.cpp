@@ -184,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"TiffOverPixels", Tiff(false, {{256, 4, 40000}, {257, 4, 40000}}), F::Tiff, V::OverCaps, 40000,
                    40000, 1},
         HeaderCase{"TiffWithoutSize", Tiff(false, {{274, 3, 2}}), F::Tiff, V::Decode, 0, 0, 2},
+        // One side over the side cap is over the caps, whatever the missing other side would say.
+        HeaderCase{"TiffTooWideWithoutHeight", Tiff(false, {{256, 4, 100000}}), F::Tiff, V::OverCaps, 100000, 0, 1},
         HeaderCase{"NotAPicture", Bytes{'h', 'e', 'l', 'l', 'o'}, F::Unknown, V::Decode, 0, 0, 1},
         HeaderCase{"Empty", Bytes{}, F::Unknown, V::Decode, 0, 0, 1}),
     [](const ::testing::TestParamInfo<HeaderCase>& param) { return std::string(param.param.name); });

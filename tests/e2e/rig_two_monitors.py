@@ -2,7 +2,6 @@
 mouse jump over either of them ends it, judged against the last pointer position seen anywhere on
 the desk. Run on a rig of its own (monitor_rig.py), once with the primary monitor larger than the
 other and once with it smaller."""
-import time
 import unittest
 
 import harness
@@ -48,13 +47,25 @@ class TwoMonitorCases:
         return left + width // 2 + dx, top + height // 2 + dy
 
     def start_saver(self):
+        """Starts the saver with the pointer where it parks it, (0, 0), and returns once its window
+        has the keyboard focus: Wine carries the park out only then, and from the corner it is no
+        movement, so no move the test makes afterwards is overtaken by it."""
         self.assertTrue(head_is(DESKTOP, self.other), "the second monitor does not show the desktop to begin with")
-        # From the corner where the saver parks the cursor, the first movement is only recorded.
         self.assertTrue(harness.move_pointer(0, 0))
         proc = self.start("/s")
         self.assertTrue(wait_for(lambda: screen_is(BLACK), 15),
                         "the whole desk did not turn black (does Wine see both monitors?)")
+
+        def focused():
+            focus = xdotool("getwindowfocus").stdout.strip()
+            return focus.isdigit() and int(focus) in harness.find_windows("VELMORANT")
+        self.assertTrue(wait_for(focused, 10, 0.05), "the saver window never had the focus")
+        self.assertEqual(harness.mouse_location(), (0, 0))
         return proc
+
+    def move_over_other(self, dx=0, dy=0):
+        """Moves the pointer over the second monitor and returns once the X pointer is there."""
+        self.assertTrue(harness.move_pointer(*self.point_on_other(dx, dy)), "the pointer did not get there")
 
     def assert_ends_and_desktop_returns(self, proc, what):
         self.assertEqual(wait_exit(proc, 10), 0, f"{what} did not end the saver")
@@ -66,7 +77,6 @@ class TwoMonitorCases:
         harness.save_screenshot(f"monitors-{type(self).__name__}-black")
         self.assertTrue(head_is(BLACK, self.primary))
         self.assertTrue(head_is(BLACK, self.other))
-        time.sleep(0.5)
         xdotool("key", "a")
         self.assert_ends_and_desktop_returns(proc, "a key press")
 
@@ -82,9 +92,8 @@ class TwoMonitorCases:
 
     def test_over_the_second_monitor_a_small_move_does_not_end_it_but_a_jump_does(self):
         proc = self.start_saver()
-        time.sleep(0.5)
         x, y = self.onto_the_other_across_the_border(proc)
-        xdotool("mousemove", x + 2, y - 2)
+        self.assertTrue(harness.move_pointer(x + 2, y - 2), "the pointer did not get there")
         self.assertIsNone(wait_exit(proc, 1.0), "a movement of 2 pixels ended the saver")
         self.assertTrue(screen_is(BLACK))
         xdotool("mousemove", x + 60, y + 40)
@@ -92,7 +101,6 @@ class TwoMonitorCases:
 
     def test_a_jump_from_the_primary_to_the_middle_of_the_second_monitor_ends_it(self):
         proc = self.start_saver()
-        time.sleep(0.5)
         self.assertTrue(harness.move_pointer(200, 200))
         self.assertIsNone(wait_exit(proc, 1.0), "the first movement from the corner ended the saver")
         # One warp, one event over the cover, far from where the pointer was on the primary.
@@ -101,7 +109,6 @@ class TwoMonitorCases:
 
     def test_a_key_press_with_the_pointer_over_the_second_monitor_ends_it(self):
         proc = self.start_saver()
-        time.sleep(0.5)
         self.onto_the_other_across_the_border(proc)
         xdotool("key", "space")
         self.assert_ends_and_desktop_returns(proc, "a key press over the second monitor")

@@ -72,6 +72,10 @@ class DecodeInFlight(ScrTestCase):
         return gone, black
 
     def test_a_key_or_a_mouse_jump_mid_decode_ends_the_process_before_the_decode_could_finish(self):
+        # On Windows a process that returns from WinMain while the worker's decoder holds the heap
+        # or loader locks can hang in its exit; the program ends itself at once then. Wine's exit
+        # does not hang that way, so this passes under Wine with or without that guard: the guard
+        # is not shown here.
         decode = self.time_to_picture()
         idle, _ = self.end_by(lambda: xdotool("key", "a"), None)
 

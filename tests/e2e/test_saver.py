@@ -1,7 +1,9 @@
 """The saver ("/s") as a user meets it: a black screen that a key press or a mouse jump ends."""
 import os
 import shutil
+import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -89,11 +91,66 @@ class SaverLosesTheForeground(ScrTestCase):
         self.taken_over(proc)
 
 
+class WindowWatch:
+    """Counts the windows mapped on the screen while it runs (xev on the root window): a check of the
+    screen after the program ended would miss a window that came and went."""
+
+    def __enter__(self):
+        self.lines = []
+        self.xev = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=self.read, daemon=True).start()
+        self.before = self.probe()
+        return self
+
+    def read(self):
+        for line in iter(self.xev.stdout.readline, ""):
+            self.lines.append(line)
+
+    def mapped(self):
+        return sum("MapNotify event" in line for line in list(self.lines))
+
+    def probe(self):
+        """Maps a window of our own until xev reports it (xev may not listen yet at the first): every
+        event before it has been read. Returns the count with it."""
+        seen = self.mapped()
+        for _ in range(20):
+            # 1 x 1 at (1, 1): off the pixels the screen checks sample.
+            window = subprocess.Popen(["xlogo", "-geometry", "1x1+1+1"], stderr=subprocess.DEVNULL)
+            try:
+                if wait_for(lambda: self.mapped() > seen, 3, 0.02):
+                    return self.mapped()
+            finally:
+                window.kill()
+                window.wait()
+        raise AssertionError("xev did not report a window of its own")
+
+    def since_start(self):
+        """Windows mapped since the watch began, not counting its own."""
+        return self.probe() - self.before - 1
+
+    def __exit__(self, *exc):
+        self.xev.terminate()
+        self.xev.wait()
+
+
 class NoMode(ScrTestCase):
     def assert_ends_without_window(self, *args):
-        proc = self.start(*args)
-        self.assertEqual(wait_exit(proc, 10), 0, f"{args} did not end at once")
+        with WindowWatch() as watch:
+            proc = self.start(*args)
+            self.assertEqual(wait_exit(proc, 10), 0, f"{args} did not end at once")
+            mapped = watch.since_start()
+        self.assertEqual(mapped, 0, f"{args} put {mapped} windows on the screen")
         self.assertTrue(screen_is(DESKTOP), f"{args} left something on the screen")
+
+    def test_the_window_watch_sees_the_saver_window(self):
+        # The watch itself: the saver maps its window, and the watch sees it.
+        with WindowWatch() as watch:
+            proc = self.start("/s")
+            self.assertTrue(wait_for(lambda: watch.since_start() > 0, 15), "no window mapped by the saver")
+            self.assertTrue(wait_for(lambda: screen_is((0, 0, 0)), 15))
+            xdotool("key", "a")
+            self.assertEqual(wait_exit(proc, 10), 0)
 
     def test_capital_s_shows_nothing(self):
         self.assert_ends_without_window("/S")
@@ -110,14 +167,31 @@ class NoMode(ScrTestCase):
 
 class SaverSpeed(ScrTestCase):
     def test_the_saver_writes_no_setting(self):
-        harness.reg_set("ImageSpeed", "Speed", "1000")
+        # Slots 1 and 2 hold pictures of their own colour: both seen on the screen, the walk has
+        # ticked its way through every slot at least once, reading each.
+        folder = tempfile.mkdtemp(prefix="velmorant-speed-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        paths = {}
+        for slot, key, colour in ((1, "PictureOne", "#FF0000"), (2, "PictureTwo", "#00FF00")):
+            path = os.path.join(folder, f"slot{slot}.bmp")
+            harness.run(["convert", "-size", "64x48", f"xc:{colour}", "-type", "TrueColor", "BMP3:" + path], check=True)
+            paths[key] = harness.windows_path(path)
+            harness.reg_set("PicturePath", key, paths[key])
+        harness.reg_set("ImageSpeed", "Speed", "500")
+        xdotool("mousemove", 0, 0)  # the saver parks the pointer there: no movement
         proc = self.start("/s")
-        self.assertTrue(wait_for(lambda: screen_is((0, 0, 0)), 15))
-        time.sleep(2.5)  # a few ticks over twenty empty slots
+        width, height = harness.SCREEN_SIZE
+
+        def centre():
+            return harness.screenshot().pixel(width // 2, height // 2)
+        for colour in ((255, 0, 0), (0, 255, 0), (255, 0, 0)):
+            self.assertTrue(wait_for(lambda: centre() == colour, 15, 0.05), f"{colour} never showed")
         xdotool("key", "Escape")
         self.assertEqual(wait_exit(proc, 10), 0)
-        self.assertEqual(harness.reg_query("ImageSpeed", "Speed"), ("REG_SZ", "1000"))
-        self.assertIsNone(harness.reg_query("PicturePath", "PictureOne"))
+        self.assertEqual(harness.reg_query("ImageSpeed", "Speed"), ("REG_SZ", "500"))
+        for key, path in paths.items():
+            self.assertEqual(harness.reg_query("PicturePath", key), ("REG_SZ", path))
+        self.assertIsNone(harness.reg_query("PicturePath", "PictureThree"))
 
 
 if __name__ == "__main__":

@@ -35,29 +35,69 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySource source(data, size);
     const PictureHeader header = ReadPictureHeader(source);
     Require(header.orientation >= 1 && header.orientation <= 8);
-    if (header.verdict == HeaderVerdict::OverCaps && header.format != PictureFormat::Gif &&
-        header.format != PictureFormat::Icon) {
-        Require(VerdictOnSize(header.width, header.height) == HeaderVerdict::OverCaps);
-    }
 
     // The same walks through a small cache, so that reads straddle its blocks.
     MemorySource inner(data, size);
     CachedSource cached(inner, 7);
     const GifWalk gif = WalkGif(cached);
     const GifWalk direct = WalkGif(source);
-    Require(gif.sound == direct.sound && gif.largestWidth == direct.largestWidth);
-    (void)CheckIconDirectory(cached);
+    Require(gif.sound == direct.sound && gif.largestWidth == direct.largestWidth &&
+            gif.largestHeight == direct.largestHeight && gif.screenWidth == direct.screenWidth &&
+            gif.screenHeight == direct.screenHeight);
+    const IconCheck icon = CheckIconDirectory(cached);
+    const IconCheck iconDirect = CheckIconDirectory(source);
+    Require(icon.sound == iconDirect.sound && icon.largestWidth == iconDirect.largestWidth &&
+            icon.largestHeight == iconDirect.largestHeight);
     const TiffDirectory tiff = ReadTiffDirectory(source);
     Require(tiff.orientation >= 1 && tiff.orientation <= 8);
 
+    // The verdict agrees with the caps both ways: "over the caps" only for a size over them, and
+    // "decode" never for a size over them. GIFs are judged by their screen and their largest image,
+    // icons by their largest image, TIFFs by a directory that could be read.
+    const bool overCaps = [&] {
+        switch (header.format) {
+        case PictureFormat::Gif:
+            return VerdictOnSize(direct.screenWidth, direct.screenHeight) == HeaderVerdict::OverCaps ||
+                   VerdictOnSize(direct.largestWidth, direct.largestHeight) == HeaderVerdict::OverCaps;
+        case PictureFormat::Icon:
+            return VerdictOnSize(iconDirect.largestWidth, iconDirect.largestHeight) == HeaderVerdict::OverCaps;
+        case PictureFormat::Tiff: // a directory the reader cannot follow is left to the decoder
+            return tiff.readable && VerdictOnSize(tiff.width, tiff.height) == HeaderVerdict::OverCaps;
+        default:
+            return VerdictOnSize(header.width, header.height) == HeaderVerdict::OverCaps;
+        }
+    }();
+    if (header.verdict == HeaderVerdict::OverCaps) {
+        Require(overCaps);
+    }
+    if (header.verdict == HeaderVerdict::Decode) {
+        Require(!overCaps);
+        Require(header.format != PictureFormat::Gif || direct.sound);
+        Require(header.format != PictureFormat::Icon || iconDirect.sound);
+    }
+
+    // A metafile's verdict depends on its records up to the end record, never on bytes after it:
+    // sound over a prefix of the bytes, sound over all of them, with the same window extent.
     const WmfCheck wmf = CheckWmfRecords(data, size);
     Require(!wmf.hasWindowExt || (wmf.extWidth > 0 && wmf.extHeight > 0));
+    if (size > 0) {
+        const std::size_t prefix = data[size - 1] % (size + 1);
+        const WmfCheck part = CheckWmfRecords(data, prefix);
+        if (part.sound) {
+            Require(wmf.sound && wmf.hasWindowExt == part.hasWindowExt && wmf.extWidth == part.extWidth &&
+                    wmf.extHeight == part.extHeight);
+        }
+        const auto length = static_cast<std::uint32_t>(prefix);
+        Require(CheckEmfRecords(data, size, length) == CheckEmfRecords(data, prefix, length));
+        if (CheckEmfRecords(data, prefix, length)) {
+            Require(CheckEmfRecords(data, size, static_cast<std::uint32_t>(size)));
+        }
+    }
     if (size >= 4) {
         const std::uint32_t length =
             data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
         (void)CheckEmfRecords(data, size, length);
     }
-    (void)CheckEmfRecords(data, size, static_cast<std::uint32_t>(size));
 
     // The bytes as a colour profile. One that reads gives a conversion that keeps every alpha, and
     // any cut of it short of its declared size reads as nothing.

@@ -108,6 +108,7 @@ protected:
 struct LayoutCase {
     const char* name;
     std::vector<MonitorArea> others; // beside the real screen, which is the primary
+    std::vector<ScreenRect> covers;  // sorted from the top left
 };
 
 class CoverLayouts : public Covers, public ::testing::WithParamInterface<LayoutCase> {};
@@ -117,14 +118,7 @@ TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheS
     ShowSaver();
     const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
 
-    std::vector<ScreenRect> expected;
-    for (const Cover& c : CoverLayout(layout)) {
-        expected.push_back(c.rect);
-    }
-    std::sort(expected.begin(), expected.end(), [](const ScreenRect& a, const ScreenRect& b) {
-        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
-    });
-    ASSERT_EQ(SortedRects(covers), expected) << GetParam().name;
+    ASSERT_EQ(SortedRects(covers), GetParam().covers) << GetParam().name;
     EXPECT_EQ(RectOf(saver.hwnd()), RealScreen()) << "the saver window stays on the primary monitor";
 
     long long area = RealScreen().Area();
@@ -139,7 +133,7 @@ TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheS
         EXPECT_TRUE(IsWindowVisible(h));
         EXPECT_EQ(GetClassLongPtrW(h, GCLP_HCURSOR), 0) << "no cursor of its own";
 
-        const Pixels painted = CaptureWindowClient(h);
+        const Pixels painted = CaptureWindowClient(h, 0x4080C0); // what it leaves unpainted shows blue
         ASSERT_EQ(painted.width, RectOf(h).right - RectOf(h).left);
         EXPECT_EQ(std::count(painted.rgb.begin(), painted.rgb.end(), 0u), static_cast<long>(painted.rgb.size()))
             << "black all over";
@@ -150,11 +144,18 @@ TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheS
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, CoverLayouts,
-    ::testing::Values(LayoutCase{"smaller to the right", {{ScreenRect{1024, 0, 1824, 600}, false}}},
-                      LayoutCase{"larger to the right", {{ScreenRect{1024, 0, 2304, 1024}, false}}},
-                      LayoutCase{"to the left", {{ScreenRect{-800, 100, 0, 700}, false}}},
-                      LayoutCase{"above and to the right",
-                                 {{ScreenRect{0, -600, 800, 0}, false}, {ScreenRect{1024, 0, 1824, 600}, false}}}));
+    ::testing::Values(
+        // The corner below the smaller monitor lines up with it.
+        LayoutCase{"smaller to the right", {{ScreenRect{1024, 0, 1824, 600}, false}}, {{1024, 0, 1824, 768}}},
+        // The strip below the primary lines up with no monitor: a cover of its own.
+        LayoutCase{"larger to the right",
+                   {{ScreenRect{1024, 0, 2304, 1024}, false}},
+                   {{1024, 0, 2304, 1024}, {0, 768, 1024, 1024}}},
+        LayoutCase{"to the left", {{ScreenRect{-800, 100, 0, 700}, false}}, {{-800, 0, 0, 768}}},
+        // A wide monitor above, and the corner below the right monitor lines up with that one.
+        LayoutCase{"above and to the right",
+                   {{ScreenRect{0, -600, 1824, 0}, false}, {ScreenRect{1024, 0, 1824, 600}, false}},
+                   {{0, -600, 1824, 0}, {1024, 0, 1824, 768}}}));
 
 TEST_F(Covers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
     AddRight(800, 600);
@@ -417,13 +418,22 @@ protected:
 };
 
 TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
+    constexpr std::uint32_t kUnderneath = 0x4080C0;
+    const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
+    PaintScreen(screen, kUnderneath);
     HideProgramCursor();
     ShowOnTheLeftHalf();
     HWND cover = TheCover();
     ASSERT_NE(cover, nullptr);
-    const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
-    const Pixels shot = CaptureScreen(screen);
-    EXPECT_EQ(std::count(shot.rgb.begin(), shot.rgb.end(), 0u), static_cast<long>(shot.rgb.size()));
+    const auto black = [&] {
+        const Pixels shot = CaptureScreen(screen);
+        return std::count(shot.rgb.begin(), shot.rgb.end(), 0u) == static_cast<long>(shot.rgb.size());
+    };
+    EXPECT_TRUE(black()) << "black over the blue screen";
+    // Painted over from outside, both paint themselves black again.
+    PaintOverAndRedraw(saver.hwnd(), kUnderneath);
+    PaintOverAndRedraw(cover, kUnderneath);
+    EXPECT_TRUE(PumpUntil(black, 2000)) << "black again after a repaint";
 
     // Onto the primary's right edge, then 3 pixels across the border onto the cover.
     const int half = ScreenWidth() / 2;
@@ -436,7 +446,8 @@ TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
     EXPECT_EQ(WindowFromPoint(POINT{x, 300}), cover);
     EXPECT_TRUE(saver.IsLoaded()) << "3 pixels across the border";
     SetCursorPos(x + 2, 302);
-    PumpUntil([&] { return saver.MouseRule().iLastX() == x + 2; }, 2000);
+    EXPECT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == x + 2; }, 2000))
+        << "the move of 2 pixels reached the cover";
     EXPECT_TRUE(saver.IsLoaded()) << "a move of 2 pixels";
     SetCursorPos(x + 40, 340);
     EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000)) << "a jump of 38 pixels";
@@ -485,17 +496,39 @@ TEST_F(SplitScreen, AClickOnTheCoverLeavesTheSaverUp) {
     EXPECT_TRUE(saver.IsLoaded());
 }
 
+// A real key press ends the saver whichever of its windows has the keyboard: the saver window
+// (the pointer over the cover changes nothing) or the cover, when the system gave it the focus.
 TEST_F(SplitScreen, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
-    ShowOnTheLeftHalf();
-    ASSERT_NE(TheCover(), nullptr);
-    SetCursorPos(ScreenWidth() * 3 / 4, 300);
-    PumpMessages(100);
-    INPUT key[2] = {};
-    key[0].type = key[1].type = INPUT_KEYBOARD;
-    key[0].ki.wVk = key[1].ki.wVk = 'K';
-    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
-    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000));
+    for (const bool coverFocused : {false, true}) {
+        SCOPED_TRACE(coverFocused ? "the cover has the focus" : "the saver window has the focus");
+        ShowOnTheLeftHalf();
+        HWND cover = TheCover();
+        ASSERT_NE(cover, nullptr);
+        // Across the border in steps of no more than 3 pixels, so the pointer is over the cover
+        // with the saver still up.
+        const int half = ScreenWidth() / 2;
+        SetCursorPos(half - 2, 300);
+        ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half - 2; }, 2000));
+        SetCursorPos(half + 1, 300);
+        ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half + 1; }, 2000))
+            << "the pointer is over the cover";
+        ASSERT_EQ(WindowFromPoint(POINT{half + 1, 300}), cover);
+        ASSERT_TRUE(saver.IsLoaded());
+        if (coverFocused) {
+            SetForegroundWindow(cover);
+            SetFocus(cover);
+            ASSERT_TRUE(PumpUntil([&] { return GetFocus() == cover; }, 2000));
+        }
+        INPUT key[2] = {};
+        key[0].type = key[1].type = INPUT_KEYBOARD;
+        key[0].ki.wVk = key[1].ki.wVk = 'K';
+        key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+        EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000));
+        saver.Unload();
+        PumpMessages(20);
+        ParkPointerAtOrigin();
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <wincodec.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace velmorant {
 namespace {
@@ -171,14 +173,121 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"ByteIntel", TiffInteger::Byte, false}),
     [](const ::testing::TestParamInfo<TypeCase>& param) { return std::string(param.param.name); });
 
-TEST(PictureLoaderOrientation, TheTagOfAnotherFormatIsNotRead) {
-    // A PNG carries no EXIF block this loader reads: the quadrants stay where they are stored.
+// A photo too large for one band of the turn: every stored row has its own red, every column its
+// own green, so a band that read another band's rows shows at the wrong height.
+constexpr int kLargeWidth = 2048, kLargeHeight = 1600;
+
+std::uint32_t RowsAndColumns(int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>(y * 255 / (kLargeHeight - 1)) << 16 |
+           static_cast<std::uint32_t>(x * 255 / (kLargeWidth - 1)) << 8 | 0x80;
+}
+
+// The stored pixel seen at the upright picture's (x, y), as the EXIF meaning of the tag says.
+POINT StoredPointOf(int tag, int x, int y) {
+    switch (tag) {
+    case 3:
+        return {kLargeWidth - 1 - x, kLargeHeight - 1 - y};
+    case 6:
+        return {y, kLargeHeight - 1 - x};
+    case 8:
+        return {kLargeWidth - 1 - y, x};
+    default:
+        return {x, y};
+    }
+}
+
+struct LargeCase {
+    const char* name;
+    const wchar_t* fileName;
+    int tag;
+    int tolerance;
+    std::function<Bytes(int tag)> make;
+};
+
+class LargePhotoTurns : public ::testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargePhotoTurns, EveryBandFromItsOwnRows) {
+    const LargeCase& c = GetParam();
     TempDir dir;
-    const auto path = (dir / L"plain.png").wstring();
-    WriteBytes(path, EncodeWithWic(GUID_ContainerFormatPng, kStoredWidth, kStoredHeight, Quadrants));
+    const auto path = (dir / c.fileName).wstring();
+    WriteBytes(path, c.make(c.tag));
+    const bool upright = c.tag >= 5;
+    const int w = upright ? kLargeHeight : kLargeWidth, h = upright ? kLargeWidth : kLargeHeight;
     auto picture = LoadPicture(path);
-    ASSERT_TRUE(picture.has_value());
+    ASSERT_TRUE(picture.has_value()) << picture.error().number;
+    ASSERT_EQ(picture->NaturalWidth(), w);
+    ASSERT_EQ(picture->NaturalHeight(), h);
+    const Pixels drawn = DrawPicture(*picture, w, h, kMagenta);
+    int wrong = 0;
+    for (int y = 3; y < h; y += 61) {
+        for (int x = 5; x < w; x += 67) {
+            const POINT stored = StoredPointOf(c.tag, x, y);
+            const std::uint32_t want = RowsAndColumns(stored.x, stored.y) & 0xFFFFFF, got = drawn.at(x, y);
+            const int red = static_cast<int>((got >> 16) & 0xFF) - static_cast<int>((want >> 16) & 0xFF);
+            const int green = static_cast<int>((got >> 8) & 0xFF) - static_cast<int>((want >> 8) & 0xFF);
+            if (std::abs(red) > c.tolerance || std::abs(green) > c.tolerance) {
+                if (++wrong <= 5) {
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") " << std::hex << got << " instead of " << want;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+const LargeCase kLargeCases[] = {
+    {"JpegTag6", L"phone.jpg", 6, 12,
+     [](int tag) {
+         return WithOrientation(EncodeWithWic(GUID_ContainerFormatJpeg, kLargeWidth, kLargeHeight, RowsAndColumns),
+                                tag);
+     }},
+    {"TiffTag3", L"scan3.tif", 3, 2,
+     [](int tag) { return TiffWithOrientation(kLargeWidth, kLargeHeight, RowsAndColumns, tag); }},
+    {"TiffTag8", L"scan8.tif", 8, 2,
+     [](int tag) { return TiffWithOrientation(kLargeWidth, kLargeHeight, RowsAndColumns, tag); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bands, LargePhotoTurns, ::testing::ValuesIn(kLargeCases),
+                         [](const ::testing::TestParamInfo<LargeCase>& param) { return param.param.name; });
+
+// The PNG with an eXIf chunk after its header: a big-endian TIFF directory holding the orientation
+// tag (274) and nothing else.
+Bytes WithPngExifOrientation(const Bytes& png, int orientation) {
+    const BYTE exif[] = {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+                         0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, static_cast<BYTE>(orientation),
+                         0,    0,    0, 0,  0, 0};
+    Bytes chunk = {0, 0, 0, sizeof(exif), 'e', 'X', 'I', 'f'};
+    chunk.insert(chunk.end(), std::begin(exif), std::end(exif));
+    std::uint32_t crc = 0xFFFFFFFFu; // over the type and the data
+    for (std::size_t i = 4; i < chunk.size(); ++i) {
+        crc ^= chunk[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    crc = ~crc;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk.push_back(static_cast<BYTE>(crc >> shift));
+    }
+    constexpr std::size_t kAfterHeader = 8 + 25; // the signature, then IHDR with its 13 bytes
+    Bytes out(png.begin(), png.begin() + kAfterHeader);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + kAfterHeader, png.end());
+    return out;
+}
+
+TEST(PictureLoaderOrientation, TheTagOfAnotherFormatIsNotRead) {
+    // A PNG that carries the tag in its eXIf chunk says 6 (a quarter turn): this loader turns
+    // JPEGs and TIFFs only, so the quadrants stay where they are stored.
+    TempDir dir;
+    const auto path = (dir / L"tagged.png").wstring();
+    const Bytes png = EncodeWithWic(GUID_ContainerFormatPng, kStoredWidth, kStoredHeight, Quadrants);
+    ASSERT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    WriteBytes(path, WithPngExifOrientation(png, 6));
+    auto picture = LoadPicture(path);
+    ASSERT_TRUE(picture.has_value()) << picture.error().number;
     EXPECT_EQ(picture->NaturalWidth(), kStoredWidth);
+    EXPECT_EQ(picture->NaturalHeight(), kStoredHeight);
     ExpectQuadrants(DrawPicture(*picture, kStoredWidth, kStoredHeight, kMagenta), kTags[1], "png");
 }
 

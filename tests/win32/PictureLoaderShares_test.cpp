@@ -97,6 +97,8 @@ TEST_F(Shares, LoadInEveryFormAPathTakes) {
     EXPECT_EQ(png->NaturalWidth(), 20);
 }
 
+// As on a local disk, Wine takes a long share path without the \\?\UNC\ form too: that Windows
+// needs that form is not shown under Wine.
 TEST_F(Shares, LoadFromAPathLongerThanMaxPath) {
     std::filesystem::path folder = share_.Folder();
     std::wstring rest;
@@ -111,6 +113,9 @@ TEST_F(Shares, LoadFromAPathLongerThanMaxPath) {
     EXPECT_EQ(picture->NaturalWidth(), 7);
 }
 
+// Wine answers a share name from the prefix's dosdevices folder and asks no network, so "no such
+// server" fails at once there whatever the loader does: the 2 s it must take at most on Windows,
+// where the lookup can take much longer, is not shown under Wine.
 TEST_F(Shares, WhatIsNoFileOnAShareFailsPromptly) {
     HANDLE pipe = CreateNamedPipeW(L"\\\\.\\pipe\\velmorant-picture", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4, 4096, 4096,
                                    0, nullptr);

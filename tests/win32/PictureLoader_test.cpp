@@ -174,6 +174,8 @@ TEST(PictureLoader, TransparentPartsShowBlack) {
 
 // ---- paths that work ---------------------------------------------------------------------------
 
+// Wine opens a path longer than MAX_PATH with or without the \\?\ prefix, so this passes there even
+// without the prefix the loader adds: that Windows needs it is not shown under Wine.
 TEST(PictureLoader, LoadsFromAPathLongerThanMaxPath) {
     TempDir dir;
     std::filesystem::path folder = dir.path();
@@ -586,6 +588,24 @@ struct OverCapsCase {
     std::function<Bytes()> make;
 };
 
+// Counts the WIC factories the loader's code creates (every decoder comes from one): a refusal by
+// the header is one that never got that far.
+struct WicFactoriesMade {
+    static inline int count = 0;
+    static inline decltype(&CoCreateInstance) coCreateInstance = nullptr;
+    static HRESULT WINAPI Counted(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object) {
+        if (IsEqualCLSID(clsid, CLSID_WICImagingFactory)) {
+            ++count;
+        }
+        return coCreateInstance(clsid, outer, context, iid, object);
+    }
+    WicFactoriesMade() {
+        count = 0;
+        coCreateInstance = reinterpret_cast<decltype(&CoCreateInstance)>(patch.original());
+    }
+    ImportPatch patch{"ole32.dll", "CoCreateInstance", reinterpret_cast<void*>(&Counted)};
+};
+
 class RefusesOverCapsByItsHeader : public ::testing::TestWithParam<OverCapsCase> {};
 
 TEST_P(RefusesOverCapsByItsHeader, AtOnce) {
@@ -595,14 +615,23 @@ TEST_P(RefusesOverCapsByItsHeader, AtOnce) {
     crop.keepOnly = [](int, int) { return RECT{0, 0, 1024, 768}; };
     PictureLoadOptions scaled;
     scaled.scaledTo = SIZE{100, 75};
+    const std::wstring small = Write(dir, L"small.bmp", EncodeWithWic(GUID_ContainerFormatBmp, 8, 8, Solid(0x00FF00)));
+    const Bytes bytes = ReadBytes(path);
+    WicFactoriesMade factories; // from here on, only the loader makes factories
+    ASSERT_NE(WicFactoriesMade::coCreateInstance, nullptr);
     for (const PictureLoadOptions* options : {&crop, &scaled}) {
-        const auto start = std::chrono::steady_clock::now();
         auto result = LoadPicture(path, *options);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
         ASSERT_FALSE(result.has_value());
         EXPECT_TRUE(result.error().Is(ErrorNumber::InvalidPicture)) << result.error().number;
-        EXPECT_LT(elapsed, std::chrono::seconds(2));
+        EXPECT_EQ(WicFactoriesMade::count, 0) << "refused from the header, before any decoder";
     }
+    // The same file's bytes from memory take the same road.
+    auto fromMemory = DecodePicture(bytes, crop);
+    EXPECT_FALSE(fromMemory.has_value());
+    EXPECT_EQ(WicFactoriesMade::count, 0);
+    // The count sees the loader's decoders: a picture within the caps makes one.
+    ASSERT_TRUE(LoadPicture(small).has_value());
+    EXPECT_EQ(WicFactoriesMade::count, 1);
 }
 
 // The width and height fields of a small file, rewritten.

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace velmorant {
 namespace {
@@ -91,28 +94,53 @@ struct InputCase {
 
 class SaverInputDuringADecode : public SaverLoadsAhead, public ::testing::WithParamInterface<InputCase> {};
 
+// The decode never finishes by itself: only a loop that never waits for it can end the saver. How
+// soon is judged against the same input to a saver whose picture is already up, timed in the same
+// run, interleaved: a loop that waited for the decode a while would take many times as long.
 TEST_P(SaverInputDuringADecode, EndsTheSaverAtOnceWhileTheDecodeIsStillHeld) {
     Fill(1);
-    decoder_.Hold(File(1));
-    frmScreenSaver& saver = Start();
-    ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
-    SendTick();
-    EXPECT_TRUE(saver.LoadInFlight()) << "the tick waits for the held decode";
-    PumpMessages(50);
-    const ULONGLONG start = GetTickCount64();
-    if (GetParam().mouse) {
-        PostMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
-        PostMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 150));
-    } else {
-        PostMessageW(saver.hwnd(), WM_KEYDOWN, 'A', 1);
+    const auto endAfterInput = [&](bool held) -> double {
+        if (held) {
+            decoder_.HandOver(File(1)); // lets an earlier round's held decode go
+        }
+        frmScreenSaver& saver = Start();
+        if (held) {
+            EXPECT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
+            SendTick();
+            EXPECT_TRUE(saver.LoadInFlight()) << "the tick waits for the held decode";
+        } else {
+            EXPECT_TRUE(AheadArrived());
+            SendTick();
+            EXPECT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
+        }
+        PumpMessages(0);
+        LARGE_INTEGER frequency{}, t0{}, t1{};
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&t0);
+        if (GetParam().mouse) {
+            PostMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+            PostMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 150));
+        } else {
+            PostMessageW(saver.hwnd(), WM_KEYDOWN, 'A', 1);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 5000)) << GetParam().name;
+        QueryPerformanceCounter(&t1);
+        saver_.reset();
+        decoder_.Release();
+        return 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
+    std::vector<double> held, baseline;
+    for (int round = 0; round < 3; ++round) {
+        baseline.push_back(endAfterInput(false));
+        held.push_back(endAfterInput(true));
     }
-    // The decode never finishes by itself: only a loop that never waits for it can end the saver.
-    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 3000)) << GetParam().name;
-    const ULONGLONG took = GetTickCount64() - start;
-    std::printf("%s ended the saver %llu ms after the input, decode still held\n", GetParam().name,
-                static_cast<unsigned long long>(took));
-    EXPECT_LT(took, 1000u);
-    EXPECT_TRUE(PictureWorker::AnyDecodeRunning()) << "ending did not wait for the decode";
+    std::sort(held.begin(), held.end());
+    std::sort(baseline.begin(), baseline.end());
+    std::printf("%s ended the saver in %.1f ms (median) with the decode held, %.1f ms with the picture up\n",
+                GetParam().name, held[1], baseline[1]);
+    // The baseline counts at least one turn of the pump's wait (10 ms), so that a quick machine's
+    // fraction of a millisecond does not make the ratio a lottery.
+    EXPECT_LT(held[1], 5.0 * std::max(baseline[1], 10.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, SaverInputDuringADecode,
@@ -122,11 +150,15 @@ TEST_F(SaverLoadsAhead, TheBlackWindowShowsWhileSlotOnesPreloadIsStillDecoding) 
     Fill(1, 0xFF0000);
     Fill(2);
     decoder_.Hold(File(1));
+    PaintScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 0x4080C0);
     frmScreenSaver& saver = Start();
     ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
     EXPECT_TRUE(IsWindowVisible(saver.hwnd()));
     EXPECT_FALSE(saver.AheadDone());
     EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0u; }, 2000)) << "black on the screen";
+    // A fresh window shows black before it paints: painted over, it must paint itself black again.
+    PaintOverAndRedraw(saver.hwnd(), 0x4080C0);
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0u; }, 2000)) << "black again after a repaint";
     EXPECT_FALSE(saver.Picture1().Visible()) << "the preload stays hidden";
     decoder_.Release();
     ASSERT_TRUE(AheadArrived());
@@ -189,6 +221,45 @@ TEST_F(SaverLoadsAhead, APathChangedBetweenTicksIsLoadedAfreshNotTakenFromThePic
     }
 }
 
+// Every time slot 2 names another file between ticks, the picture decoded ahead for its old path is
+// dropped: the bitmaps the process holds stay as many, and each path is decoded only as often as
+// the walk asks for it (once as the wanted picture, once as the picture ahead).
+TEST_F(SaverLoadsAhead, APictureDecodedAheadForAChangedPathIsFreedEveryTime) {
+    Fill(1);
+    Fill(2);
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(AheadArrived());
+    Tick();
+    ASSERT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+    ASSERT_NE(saver.AheadPath(), nullptr);
+    ASSERT_EQ(*saver.AheadPath(), File(2));
+    const ProcessResources before = MeasureProcessResources();
+    ASSERT_GT(before.gdiBitmaps, 0u) << "the bitmaps can be counted";
+    constexpr int kChanges = 12;
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < kChanges; ++i) {
+        paths.push_back((dir_ / (L"changed" + std::to_wstring(i) + L".bmp")).wstring());
+        WriteSolidBmp(paths.back(), WidthOf(2) + i + 1, HeightOf(2), 0x00FF00);
+        StorePath(2, paths.back()); // the picture decoded ahead for slot 2 is for the old path
+        Tick();
+        ASSERT_TRUE(Showing(WidthOf(2) + i + 1, HeightOf(2))) << "change " << i;
+        Tick(); // the walk's tick with nothing new
+        Tick(); // slot 1 again; slot 2's new path is decoded ahead
+        ASSERT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+        ASSERT_EQ(saver.iCounter1(), 1);
+        ASSERT_NE(saver.AheadPath(), nullptr);
+        ASSERT_EQ(*saver.AheadPath(), paths.back());
+    }
+    const ProcessResources after = MeasureProcessResources();
+    std::printf("GDI objects %zu -> %zu, bitmaps %zu -> %zu over %d changed paths\n", before.gdiObjects,
+                after.gdiObjects, before.gdiBitmaps, after.gdiBitmaps, kChanges);
+    EXPECT_EQ(after.gdiBitmaps, before.gdiBitmaps) << "a bitmap kept for every dropped picture";
+    EXPECT_EQ(decoder_.DecodesOf(File(2)), 1) << "the first path, decoded ahead once and dropped";
+    for (int i = 0; i < kChanges; ++i) {
+        EXPECT_EQ(decoder_.DecodesOf(paths[i]), 2) << "change " << i;
+    }
+}
+
 TEST_F(SaverLoadsAhead, AFileRewrittenInPlaceIsLoadedAfresh) {
     struct Case {
         const char* name;
@@ -243,12 +314,23 @@ TEST_F(SaverLoadsAhead, TheIntervalCountsFromTheMomentThePictureIsUp) {
     EXPECT_EQ(saver.iCounter1(), 1) << "no tick moved the walk on while slot 1 was loading";
     EXPECT_FALSE(saver.Picture1().Visible()) << "black until slot 1 is ready";
     decoder_.Release();
-    ASSERT_TRUE(PumpUntil([&] { return Showing(WidthOf(1), HeightOf(1)); }, 5000));
-    const ULONGLONG up = GetTickCount64();
+    // Slot 1 went up after the last look that did not see it, and slot 2 before the first look that
+    // did: the time between those two looks is never shorter than slot 1's time up, however late
+    // a busy machine lets this thread look.
+    ULONGLONG lastLookBefore = GetTickCount64();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (Showing(WidthOf(1), HeightOf(1))) {
+                return true;
+            }
+            lastLookBefore = GetTickCount64();
+            return false;
+        },
+        5000));
     EXPECT_TRUE(saver.Timer1().IsTicking());
     ASSERT_TRUE(PumpUntil([&] { return Showing(WidthOf(2), HeightOf(2)); }, 5000));
-    const ULONGLONG next = GetTickCount64() - up;
-    std::printf("slot 1 stayed up %llu ms at interval 400\n", static_cast<unsigned long long>(next));
+    const ULONGLONG next = GetTickCount64() - lastLookBefore;
+    std::printf("slot 1 stayed up at most %llu ms at interval 400\n", static_cast<unsigned long long>(next));
     // Its whole interval (less the timer's granularity), not an overdue tick right away.
     EXPECT_GE(next, 370u);
 }

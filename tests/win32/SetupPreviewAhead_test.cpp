@@ -92,12 +92,34 @@ TEST_F(SetupPreviewAhead, OfTwoQuickChoicesOnlyTheLaterOnesPictureShows) {
     Choose(3, red_);
     ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
     Choose(9, blue_); // queued behind the held red decode
+    // Slot 3's decode finishes while slot 9's is held: its picture is no longer wanted.
+    decoder_.HandOver(blue_);
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000)) << "slot 9's decode began after slot 3's ended";
+    PumpMessages(0); // slot 3's result was posted before slot 9's decode began: taken now
+    RedrawWindow(form_.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(PreviewCount(kRed), 0) << "slot 3's picture came too late and was dropped";
+    EXPECT_TRUE(form_.PreviewLoading()) << "still waiting for slot 9's";
     decoder_.Release();
     ASSERT_TRUE(PumpUntil([&] { return !form_.PreviewLoading(); }, 10000));
-    PumpMessages(100);
     EXPECT_TRUE(PumpUntil([&] { return PreviewCount(kBlue) == PreviewArea(); }, 2000));
-    EXPECT_EQ(PreviewCount(kRed), 0) << "slot 3's picture came too late and was dropped";
+    EXPECT_EQ(PreviewCount(kRed), 0);
     EXPECT_TRUE(form_.SlotBold(3));
+    EXPECT_TRUE(form_.SlotBold(9));
+}
+
+TEST_F(SetupPreviewAhead, AChoiceOvertakenWhileItWaitsIsNeverDecoded) {
+    const std::wstring green = (dir_ / L"green.bmp").wstring();
+    WriteSolidBmp(green, 50, 50, 0x00FF00);
+    decoder_.Hold(red_);
+    Choose(3, red_);
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    Choose(9, blue_); // waits behind the held red decode
+    Choose(5, green); // and blue is no longer wanted before its decode began
+    decoder_.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !form_.PreviewLoading(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return PreviewCount(0x00FF00) == PreviewArea(); }, 2000)) << "the last choice shows";
+    EXPECT_EQ(decoder_.DecodesOf(blue_), 0) << "slot 9's decode was dropped before it began";
+    EXPECT_EQ(decoder_.DecodesOf(green), 1);
     EXPECT_TRUE(form_.SlotBold(9));
 }
 

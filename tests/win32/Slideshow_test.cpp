@@ -12,6 +12,7 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -132,15 +133,18 @@ protected:
         EXPECT_EQ(around.at(around.width - 2, around.height - 2), 0u);
     }
 
+    // Black as it stands, and again once painted over from outside and repainted: Xvfb's screen
+    // and a fresh window are black before anything paints.
     bool ScreenIsBlack() {
-        const RECT screen = Screen();
-        const Pixels p = CaptureScreen(screen);
-        for (std::uint32_t v : p.rgb) {
-            if (v != 0) {
-                return false;
-            }
+        const auto black = [&] {
+            const Pixels p = CaptureScreen(Screen());
+            return std::all_of(p.rgb.begin(), p.rgb.end(), [](std::uint32_t v) { return v == 0; });
+        };
+        if (!black()) {
+            return false;
         }
-        return true;
+        PaintOverAndRedraw(saver_->hwnd(), 0x4080C0);
+        return PumpUntil(black, 2000);
     }
 
     HBITMAP ShownBitmap() const { return saver_->Picture1().CurrentPicture().Bitmap(); }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace velmorant {
@@ -39,6 +40,8 @@ protected:
 };
 
 TEST_F(SaverWindow, CoversTheScreenBlackWithoutFrameOrTaskBarButtonAboveAllWindows) {
+    constexpr std::uint32_t kUnderneath = 0x4080C0; // the screen before the saver, and over it later
+    PaintScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, kUnderneath);
     ShowSaver();
     HWND h = saver.hwnd();
     const LONG style = GetWindowLongW(h, GWL_STYLE);
@@ -65,12 +68,14 @@ TEST_F(SaverWindow, CoversTheScreenBlackWithoutFrameOrTaskBarButtonAboveAllWindo
     GetWindowTextW(h, title, 32);
     EXPECT_STREQ(title, L"VELMORANT");
 
-    const Pixels shot = CaptureScreen(window);
-    int nonBlack = 0;
-    for (auto px : shot.rgb) {
-        nonBlack += px != 0;
-    }
-    EXPECT_EQ(nonBlack, 0) << "the whole screen is black";
+    const auto nonBlack = [&] {
+        const Pixels shot = CaptureScreen(window);
+        return std::count_if(shot.rgb.begin(), shot.rgb.end(), [](std::uint32_t px) { return px != 0; });
+    };
+    EXPECT_EQ(nonBlack(), 0) << "the whole screen is black";
+    // Painted over from outside, the window paints itself black again.
+    PaintOverAndRedraw(h, kUnderneath);
+    EXPECT_TRUE(PumpUntil([&] { return nonBlack() == 0; }, 2000)) << nonBlack() << " pixels not black after a repaint";
 }
 
 TEST_F(SaverWindow, Picture1TakesNoInputAndStartsHidden) {

@@ -158,7 +158,9 @@ PictureHeader ReadTiff(ByteSource& file) {
     header.width = directory.width;
     header.height = directory.height;
     header.orientation = directory.orientation;
-    if (directory.readable && directory.width != 0 && directory.height != 0) {
+    // A side over its cap is over the caps even where the other side is missing.
+    if (directory.readable && ((directory.width != 0 && directory.height != 0) ||
+                               VerdictOnSize(directory.width, directory.height) == HeaderVerdict::OverCaps)) {
         header.verdict = VerdictOnSize(directory.width, directory.height);
     }
     return header;
