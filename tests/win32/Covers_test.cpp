@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace velmorant {
@@ -498,38 +499,43 @@ TEST_F(SplitScreen, AClickOnTheCoverLeavesTheSaverUp) {
 
 // A real key press ends the saver whichever of its windows has the keyboard: the saver window
 // (the pointer over the cover changes nothing) or the cover, when the system gave it the focus.
-TEST_F(SplitScreen, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
-    for (const bool coverFocused : {false, true}) {
-        SCOPED_TRACE(coverFocused ? "the cover has the focus" : "the saver window has the focus");
-        ShowOnTheLeftHalf();
-        HWND cover = TheCover();
-        ASSERT_NE(cover, nullptr);
-        // Across the border in steps of no more than 3 pixels, so the pointer is over the cover
-        // with the saver still up.
-        const int half = ScreenWidth() / 2;
-        SetCursorPos(half - 2, 300);
-        ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half - 2; }, 2000));
-        SetCursorPos(half + 1, 300);
-        ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half + 1; }, 2000))
-            << "the pointer is over the cover";
-        ASSERT_EQ(WindowFromPoint(POINT{half + 1, 300}), cover);
-        ASSERT_TRUE(saver.IsLoaded());
-        if (coverFocused) {
-            SetForegroundWindow(cover);
-            SetFocus(cover);
-            ASSERT_TRUE(PumpUntil([&] { return GetFocus() == cover; }, 2000));
-        }
-        INPUT key[2] = {};
-        key[0].type = key[1].type = INPUT_KEYBOARD;
-        key[0].ki.wVk = key[1].ki.wVk = 'K';
-        key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
-        EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000));
-        saver.Unload();
-        PumpMessages(20);
-        ParkPointerAtOrigin();
+// Each case in a process of its own: the saver is shown once per process.
+class SplitScreenKey : public SplitScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SplitScreenKey, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
+    const bool coverFocused = GetParam();
+    HideProgramCursor();
+    ShowOnTheLeftHalf();
+    HWND cover = TheCover();
+    ASSERT_NE(cover, nullptr);
+    // Across the border in steps of no more than 3 pixels, so the pointer is over the cover with
+    // the saver still up.
+    const int half = ScreenWidth() / 2;
+    SetCursorPos(half - 2, 300);
+    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half - 2; }, 2000));
+    SetCursorPos(half + 1, 300);
+    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half + 1; }, 2000))
+        << "the pointer is over the cover";
+    ASSERT_EQ(WindowFromPoint(POINT{half + 1, 300}), cover);
+    ASSERT_TRUE(saver.IsLoaded());
+    if (coverFocused) {
+        SetForegroundWindow(cover);
+        SetFocus(cover);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == cover; }, 2000));
+        ASSERT_TRUE(saver.IsLoaded()) << "the focus moving to its own cover ended the saver";
     }
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = 'K';
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000));
+    EXPECT_EQ(CursorCounter(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Focus, SplitScreenKey, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? std::string("CoverFocused") : std::string("SaverWindowFocused");
+});
 
 } // namespace
 } // namespace velmorant
