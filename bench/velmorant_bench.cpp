@@ -331,7 +331,7 @@ int SaverChild(const std::wstring& ready, bool endAtOnce) {
         SetEvent(event.get());
     }
     const int code = Application::Run();
-    PictureWorker::EndProcessIfDecoding(static_cast<UINT>(code));
+    PictureWorker::EndProcessIfWorking(static_cast<UINT>(code));
     return code;
 }
 

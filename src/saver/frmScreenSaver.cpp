@@ -28,9 +28,10 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 }
 } // namespace
 
-frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode)
+frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode,
+                               FileStampReader readStamp)
     : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
-      decode_(std::move(decode)) {}
+      decode_(std::move(decode)), readStamp_(std::move(readStamp)) {}
 
 Status frmScreenSaver::Load() {
     if (IsLoaded()) {
@@ -231,7 +232,7 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (!picture1_.Create(hwnd(), kPicture1Id)) {
             return -1;
         }
-        worker_ = std::make_unique<PictureWorker>(hwnd(), kPictureReady, decode_);
+        worker_ = std::make_unique<PictureWorker>(hwnd(), kPictureReady, decode_, readStamp_);
         ahead_.emplace(static_cast<PictureAheadHost&>(*this));
         Form_Load();
         return 0;

@@ -22,7 +22,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     WinStartupHost host;
     ReportErrorsOf([&] { Main(host); });
     const int exitCode = Application::Run();
-    // Ending never waits for a decode still running on the worker.
-    PictureWorker::EndProcessIfDecoding(static_cast<UINT>(exitCode));
+    // Ending never waits for a worker thread still reading or decoding, or not yet gone.
+    PictureWorker::EndProcessIfWorking(static_cast<UINT>(exitCode));
     return exitCode;
 }

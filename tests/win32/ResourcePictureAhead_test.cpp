@@ -3,6 +3,7 @@
 
 #include "pictures/decoding/ResourcePictureAhead.h"
 #include "resource.h"
+#include "win32/fixtures/FailingAllocations.h"
 #include "win32/fixtures/Win32TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,23 @@ TEST(ResourcePictureAhead, AMissingResourceIsAFailedLoad) {
     ASSERT_TRUE(picture.has_value());
     ASSERT_FALSE(*picture);
     EXPECT_TRUE(picture->error().Is(ErrorNumber::FileNotFound)) << picture->error().number;
+}
+
+// With no memory on the decoding thread at all (not even for a failure's text), the tile is a
+// failed load with error 7, made on the caller's thread when it takes it.
+TEST(ResourcePictureAhead, RunningOutOfMemoryOnItsThreadIsAFailedLoadWithErrorSeven) {
+    std::optional<Expected<Picture>> tile;
+    FailingAllocations::EverywhereButThisThread();
+    {
+        ResourcePictureAhead ahead(GetModuleHandleW(nullptr), IDR_TILE);
+        tile = ahead.Take();
+    }
+    FailingAllocations::Stop();
+    EXPECT_GT(FailingAllocations::Failed(), 0);
+    ASSERT_TRUE(tile.has_value()) << "no result at all";
+    ASSERT_FALSE(*tile);
+    EXPECT_TRUE(tile->error().Is(ErrorNumber::OutOfMemory)) << tile->error().number;
+    EXPECT_EQ(tile->error().description, L"Out of memory");
 }
 
 TEST(ResourcePictureAhead, GoingWithoutATakeWaitsForTheDecodeToEnd) {

@@ -3,6 +3,7 @@
 // only while its path and file are unchanged, and every picture gets its whole interval.
 
 #include "win32/fixtures/HeldDecoder.h"
+#include "win32/fixtures/HeldStampReader.h"
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
 #include "saver/frmScreenSaver.h"
@@ -81,6 +82,7 @@ protected:
     TempDir dir_;
     RegistrySettingsStore store_;
     HeldDecoder decoder_;
+    HeldStampReader stamps_;
     std::unique_ptr<frmScreenSaver> saver_;
 };
 
@@ -268,6 +270,23 @@ TEST_F(SaverLoadsAhead, AnAllocationFailureInALoadIsAFailedLoadThatKeepsThePrevi
     EXPECT_EQ(saver.iCounter1(), 2);
     Tick();
     EXPECT_TRUE(Showing(WidthOf(3), HeightOf(3)));
+}
+
+// The saver ends while the worker still reads the stamp of slot 1's preload (a slow share): the
+// exit guard sees the thread, and the decode that waited for that stamp never starts.
+TEST_F(SaverLoadsAhead, AStampReadHeldAcrossTheEndKeepsTheExitGuardAwakeAndNoDecodeStartsAfter) {
+    Fill(1);
+    stamps_.Hold(File(1));
+    saver_ = std::make_unique<frmScreenSaver>(store_, SystemMonitors, decoder_.Decoder(), stamps_.Reader());
+    ASSERT_TRUE(saver_->Show().has_value());
+    ASSERT_TRUE(stamps_.WaitUntilHeld(5000));
+    PostMessageW(saver_->hwnd(), WM_KEYDOWN, 'A', 1);
+    ASSERT_TRUE(PumpUntil([&] { return !saver_->IsLoaded(); }, 3000));
+    EXPECT_FALSE(PictureWorker::AnyDecodeRunning());
+    EXPECT_TRUE(PictureWorker::AnyWorkerRunning()) << "the exit guard would take the ordinary way out";
+    stamps_.Release();
+    EXPECT_TRUE(PumpUntil([] { return !PictureWorker::AnyWorkerRunning(); }, 10000));
+    EXPECT_EQ(decoder_.DecodesOf(File(1)), 0) << "a decode started after the saver had ended";
 }
 
 } // namespace
