@@ -57,6 +57,9 @@ public:
     // could not be read.
     void Decoded(LoadTicket ticket, bool loaded, std::optional<FileStamp> stamp);
     void Stamped(LoadTicket ticket, std::optional<FileStamp> stamp);
+    // The screen the picture up was decoded for has changed: its file is decoded afresh at its
+    // next visit, however unchanged.
+    void ScreenChanged() { up_.reset(); }
 
     // A picture is wanted and not yet up: ticks are held until it is.
     bool Loading() const { return wanted_.has_value(); }

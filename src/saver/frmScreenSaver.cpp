@@ -255,6 +255,9 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_DISPLAYCHANGE:
         // A monitor added, removed or rearranged: the primary one again, and covers anew.
         CoverMonitors(true);
+        if (ahead_) {
+            ahead_->ScreenChanged();
+        }
         return 0;
     case WM_SYSCOMMAND:
         // Another start of the screen saver while this one runs changes nothing.

@@ -290,6 +290,18 @@ TEST_F(PictureAheadTest, AFailedLoadLeavesThePictureUpAsItWasAndItIsStillSpared)
     EXPECT_EQ(host.Take(), (Log{"hold", "stamp 4 a.jpg", "up previous", "restart", "is up"}));
 }
 
+TEST_F(PictureAheadTest, AfterAScreenChangeThePictureUpIsDecodedAfreshAtItsNextVisit) {
+    host.nextAhead = L"a.jpg";
+    ahead.Want(L"a.jpg");
+    ahead.Decoded(1, true, kStampA);
+    host.Take();
+    ahead.ScreenChanged();
+    ahead.Want(L"a.jpg");
+    EXPECT_EQ(host.Take(), (Log{"hold", "decode 2 a.jpg"}));
+    ahead.Decoded(2, true, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"up 2", "restart", "is up"})) << "decoded for the new screen, it is spared again";
+}
+
 // The slot the walk reaches next, read without moving the walk.
 TEST(NextFilledPath, IsTheFirstFilledSlotAfterTheWalkGoingRoundOnce) {
     struct Case {

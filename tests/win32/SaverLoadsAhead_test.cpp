@@ -334,6 +334,22 @@ TEST_F(SaverLoadsAhead, AnUnchangedOnlyPictureIsNotDecodedAgainAndAChangedOneIsA
     EXPECT_EQ(CursorParks::count, 5);
 }
 
+// The picture up was cut to the screen it was decoded for: after a display change its next visit
+// decodes it afresh, unchanged as the file is.
+TEST_F(SaverLoadsAhead, AfterADisplayChangeTheOnlyPictureIsDecodedAfreshAtItsNextVisit) {
+    Fill(1);
+    Start();
+    ASSERT_TRUE(AheadArrived());
+    Tick();
+    Tick();
+    ASSERT_EQ(decoder_.DecodesOf(File(1)), 1);
+    SendMessageW(saver_->hwnd(), WM_DISPLAYCHANGE, 32,
+                 MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    Tick();
+    EXPECT_EQ(decoder_.DecodesOf(File(1)), 2);
+    EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+}
+
 // The saver ends while the worker still reads the stamp of slot 1's preload (a slow share): the
 // exit guard sees the thread, and the decode that waited for that stamp never starts.
 TEST_F(SaverLoadsAhead, AStampReadHeldAcrossTheEndKeepsTheExitGuardAwakeAndNoDecodeStartsAfter) {
