@@ -234,6 +234,10 @@ Figures Measure(const std::wstring& file, int iterations) {
         auto picture = LoadPicture(file, options);
         const double t1 = Now();
         picture = Picture{};
+        // The saver's window thread never decodes: a tick right after this decode would pay for
+        // its aftermath (seen here as ticks 2 to 3 times longer for the large files).
+        PumpUntil(
+            saver, [] { return false; }, 300);
 
         if (!PumpUntil(saver, aheadDone, 120000)) {
             break;

@@ -274,6 +274,31 @@ TEST_F(PictureWorkerTest, AJobForgottenWhileItsStampIsReadIsNeverDecodedNorAnnou
     EXPECT_FALSE(worker->TakeResult());
 }
 
+// Decodes give way to the window's thread; stamp reads, which a tick waits for, do not.
+TEST_F(PictureWorkerTest, DecodesRunBelowNormalPriorityAndStampReadsAtNormal) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    std::vector<int> decodePriorities;
+    std::vector<int> stampPriorities;
+    PictureWorker worker(
+        owner_.hwnd(), kReady,
+        [&](const std::wstring& path, const PictureLoadOptions& options) {
+            decodePriorities.push_back(GetThreadPriority(GetCurrentThread()));
+            return LoadPicture(path, options);
+        },
+        [&](const std::wstring& path) {
+            stampPriorities.push_back(GetThreadPriority(GetCurrentThread()));
+            return StampOfFile(path);
+        });
+    worker.Stamp(1, a);
+    worker.Decode(2, a, {});
+    worker.Stamp(3, a);
+    ASSERT_EQ(Results(worker, 3).size(), 3u);
+    EXPECT_EQ(decodePriorities, std::vector<int>{THREAD_PRIORITY_BELOW_NORMAL});
+    EXPECT_EQ(stampPriorities,
+              (std::vector<int>{THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_NORMAL}))
+        << "the stamp before a decode, and the one after it";
+}
+
 // The exit guard counts a worker from its start to its thread's end: also while it only reads a
 // stamp, and after its owner has gone; and a decode that was waiting for that stamp never starts.
 TEST_F(PictureWorkerTest, TheExitGuardSeesAStampReadAndNoDecodeStartsOnceTheOwnerHasGone) {

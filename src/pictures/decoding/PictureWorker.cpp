@@ -84,10 +84,17 @@ struct PictureWorker::Shared {
     }
 
     // A decode that throws (out of memory above all) is a failed load; only its number is kept.
+    // The window's thread comes first while a decode runs (painting and input never wait behind
+    // it), but only then: a stamp read is what a tick waits for, and on a busy machine a thread of
+    // lower priority answers it late.
     void Decode(Job& job) noexcept {
         ++decodesRunning;
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
         struct Counted {
-            ~Counted() { --decodesRunning; }
+            ~Counted() {
+                SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+                --decodesRunning;
+            }
         } counted;
         try {
             Expected<Picture> decoded = decode(job.path, job.options);
@@ -173,8 +180,6 @@ PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, Fi
         return;
     }
     parameter.release();
-    // The window's thread comes first: painting and input never wait behind a decode.
-    SetThreadPriority(thread.get(), THREAD_PRIORITY_BELOW_NORMAL);
     threads.threads.back() = std::move(thread);
     started_ = true;
 }
