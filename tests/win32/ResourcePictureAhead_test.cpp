@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <thread>
 
 namespace velmorant::testing {
 namespace {
@@ -72,6 +74,30 @@ TEST(ResourcePictureAhead, RunningOutOfMemoryOnItsThreadIsAFailedLoadWithErrorSe
     ASSERT_FALSE(*tile);
     EXPECT_TRUE(tile->error().Is(ErrorNumber::OutOfMemory)) << tile->error().number;
     EXPECT_EQ(tile->error().description, L"Out of memory");
+}
+
+// No thread for the decode: it runs on the caller's thread, which may have no COM apartment yet
+// (the program starts none before its first file dialog).
+TEST(ResourcePictureAhead, WithoutAThreadTheCallersThreadDecodesEvenWithoutAnApartmentOfItsOwn) {
+    ImportPatch noThreads("kernel32.dll", "CreateThread",
+                          reinterpret_cast<void*>(+[](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, void*,
+                                                      DWORD, LPDWORD) -> HANDLE { return nullptr; }));
+    ASSERT_NE(noThreads.original(), nullptr);
+    std::optional<Expected<Picture>> tile;
+    DWORD caller = 0;
+    DWORD reader = 0;
+    // A thread of the C runtime's (not through the patched import), with no apartment.
+    std::thread([&] {
+        caller = GetCurrentThreadId();
+        TileReads reads;
+        ResourcePictureAhead ahead(GetModuleHandleW(nullptr), IDR_TILE);
+        tile = ahead.Take();
+        reader = TileReads::thread;
+    }).join();
+    EXPECT_EQ(reader, caller) << "decoded on another thread after all";
+    ASSERT_TRUE(tile.has_value());
+    ASSERT_TRUE(*tile) << tile->error().number;
+    EXPECT_EQ(tile->value().NaturalWidth(), 107);
 }
 
 TEST(ResourcePictureAhead, GoingWithoutATakeWaitsForTheDecodeToEnd) {

@@ -10,6 +10,8 @@ ResourcePictureAhead::ResourcePictureAhead(HINSTANCE module, int resourceId)
     : module_(module), resourceId_(resourceId) {
     thread_ = UniqueHandle(CreateThread(nullptr, 0, &ThreadProc, this, 0, nullptr));
     if (!thread_) {
+        // The caller's thread may have no apartment yet: one for this decode alone.
+        ComApartment apartment;
         Decode();
     }
 }
