@@ -114,12 +114,22 @@ struct PictureWorker::Shared {
         // The multithreaded apartment, as on the tile thread (ResourcePictureAhead): this thread
         // never pumps messages, which a single-threaded apartment owes to every call and broadcast
         // sent to it, and WIC's objects are free-threaded, so they need no apartment of their own.
-        ComApartment apartment(COINIT_MULTITHREADED);
+        // Entered at the first job, so that a worker made with its window (the setup dialog's)
+        // starts no COM while that window is being made.
+        std::optional<ComApartment> apartment;
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
             wake.wait(guard, [this] { return stopping || !jobs.empty(); });
             if (stopping) {
                 return;
+            }
+            if (!apartment) {
+                guard.unlock();
+                apartment.emplace(COINIT_MULTITHREADED);
+                guard.lock();
+                if (stopping) {
+                    return;
+                }
             }
             running.splice(running.end(), jobs, jobs.begin());
             Job& job = running.front();
