@@ -1,8 +1,9 @@
 // velmorant_bench: what the saver costs next to the decode it cannot avoid, all as ratios of
 // figures taken in the same run, interleaved over several repetitions.
 //
-//   velmorant_bench.exe [picture ...]
-//   velmorant_bench.exe --colour      (item 5 alone)
+//   velmorant_bench.exe [--ticks-only] [picture ...]
+//   velmorant_bench.exe --colour                (item 5 alone)
+//   velmorant_bench.exe --still-only picture    (item 6 alone, for that picture)
 //
 // By default it makes its own pictures in %TEMP% (640 x 480 JPEG, 24-megapixel baseline JPEG,
 // a PNG of about 20 MB, 12000 x 9000 baseline JPEG); pictures named on the command line are
@@ -20,6 +21,9 @@
 //    holding a bare window and one screen of pixels;
 // 5. the colour conversion: the 24-megapixel JPEG with an embedded Adobe RGB profile loaded as the
 //    saver loads it, against the same file without the profile, and the same two kept whole.
+// 6. a still picture: the 24-megapixel JPEG alone in slot 1 at speed 500, the saver process's
+//    processor time over 8 s once the picture is up, against the empty saver's (as a share of one
+//    core).
 //
 // The savers read their slots from a settings key of their own (HKCU\Software\Velmorant Bench), so
 // a user's settings are never touched.
@@ -204,11 +208,17 @@ struct Figures {
 Figures Measure(const std::wstring& file, int iterations) {
     RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
-    // The timer never ticks by itself; every slot names the file, so every tick reads one slot
-    // and puts the picture up, the one decoded ahead while the last was up.
+    // The timer never ticks by itself; every slot is filled, the odd ones with the file and the
+    // even ones with a copy of it, so every tick reads one slot and puts up another file than the
+    // one up: the one decoded ahead while the last was up (the picture up itself is never decoded
+    // again).
+    const std::wstring copy = file + L".copy" + file.substr(file.find_last_of(L'.'));
+    if (!CopyFileW(file.c_str(), copy.c_str(), FALSE)) {
+        return Figures{};
+    }
     (void)store.SaveSetting(kApplication, kSpeedSection, kSpeedKey, L"0");
     for (const PictureSlot& slot : kPictureSlots) {
-        (void)store.SaveSetting(kApplication, kPicturePathSection, slot.key, file);
+        (void)store.SaveSetting(kApplication, kPicturePathSection, slot.key, slot.number % 2 ? file : copy);
     }
     ParkPointerAtOrigin();
     frmScreenSaver saver(store);
@@ -230,6 +240,10 @@ Figures Measure(const std::wstring& file, int iterations) {
         auto picture = LoadPicture(file, options);
         const double t1 = Now();
         picture = Picture{};
+        // The saver's window thread never decodes: a tick right after this decode would pay for
+        // its aftermath (seen here as ticks 2 to 3 times longer for the large files).
+        PumpUntil(
+            saver, [] { return false; }, 300);
 
         if (!PumpUntil(saver, aheadDone, 120000)) {
             break;
@@ -260,11 +274,13 @@ Figures Measure(const std::wstring& file, int iterations) {
     ReleaseDC(nullptr, screen);
     if (!saver.IsLoaded()) {
         std::printf("the saver ended during the run (a key press or the pointer moved)\n");
+        DeleteFileW(copy.c_str());
         return Figures{};
     }
     saver.Unload();
     Pump();
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
+    DeleteFileW(copy.c_str());
     f.decode = Median(decodes);
     f.tick = Median(ticks);
     f.paint = Median(paints);
@@ -300,11 +316,11 @@ std::wstring EventName(int n) {
     return L"Local\\VelmorantBench." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(n);
 }
 
-// Fills the bench store: slot 1 with `file` (none for the empty store), no ticks.
-void PrepareStore(const std::wstring& file) {
+// Fills the bench store: slot 1 with `file` (none for the empty store), and the speed (0: no ticks).
+void PrepareStore(const std::wstring& file, const wchar_t* speed = L"0") {
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
     RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
-    (void)store.SaveSetting(kApplication, kSpeedSection, kSpeedKey, L"0");
+    (void)store.SaveSetting(kApplication, kSpeedSection, kSpeedKey, speed);
     if (!file.empty()) {
         (void)store.SaveSetting(kApplication, kPicturePathSection, Slot(1).key, file);
     }
@@ -316,7 +332,7 @@ void PrepareStore(const std::wstring& file) {
 // it), or, with `endAtOnce`, the child posts one itself.
 int SaverChild(const std::wstring& ready, bool endAtOnce) {
     // The program's own way out: never waiting for a decode in flight.
-    SetExitGuard(&PictureWorker::AnyDecodeRunning);
+    SetExitGuard(&PictureWorker::AnyWorkerRunning);
     UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, ready.c_str()));
     RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
     static frmScreenSaver* saver = new frmScreenSaver(store); // lives until the process is gone
@@ -338,6 +354,65 @@ int SaverChild(const std::wstring& ready, bool endAtOnce) {
         SetEvent(event.get());
     }
     EndProcess(static_cast<UINT>(Application::Run()));
+}
+
+// The processor time this process has used so far, in milliseconds (all threads).
+double ProcessCpuMs() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// The child's side of "a still picture": a saver on the bench store, running on its own timer.
+// Once its first picture is up and nothing is left to decode ahead (an empty store: once its
+// first tick has passed), it counts the processor time of the next `seconds`; the exit code is
+// that time in milliseconds.
+int CpuChild(int seconds) {
+    RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
+    static frmScreenSaver* saver = new frmScreenSaver(store); // lives until the process is gone
+    if (!saver->Show()) {
+        return -2;
+    }
+    const double started = Now();
+    const bool picture = saver->AheadPath() != nullptr;
+    const bool settled = PumpUntil(
+        *saver,
+        [&] {
+            return picture ? saver->Picture1().Visible() && saver->AheadSettled() && !saver->LoadInFlight()
+                           : Now() - started > 1000;
+        },
+        60000);
+    if (!settled) {
+        return -3;
+    }
+    const double cpu0 = ProcessCpuMs();
+    PumpUntil(
+        *saver, [] { return false; }, seconds * 1000.0);
+    const double cpu = ProcessCpuMs() - cpu0;
+    if (!saver->IsLoaded()) {
+        return -4;
+    }
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(cpu));
+    return static_cast<int>(cpu);
+}
+
+// Processor milliseconds a saver child spends in `seconds` with `file` alone in slot 1 (none: the
+// empty store) at speed 500; negative on failure.
+double CpuOfStill(const std::wstring& file, int seconds) {
+    PrepareStore(file, L"500");
+    ParkPointerAtOrigin();
+    UniqueHandle child = StartChild(L"--cpu-child " + std::to_wstring(seconds));
+    if (!child) {
+        return -1;
+    }
+    WaitForSingleObject(child.get(), INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(child.get(), &code);
+    return static_cast<double>(static_cast<int>(code));
 }
 
 // Milliseconds from a key posted to the child's saver window (after `delay` ms of decoding) to
@@ -554,7 +629,24 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"--black-child") {
         return SaverChild(argv[2], true);
     }
+    if (argc == 3 && std::wstring(argv[1]) == L"--cpu-child") {
+        return CpuChild(std::stoi(argv[2]));
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"--still-only") {
+        // Only section 5, for the picture named (a quick look at one figure).
+        std::vector<double> still, empty;
+        for (int i = 0; i < 3; ++i) {
+            still.push_back(CpuOfStill(argv[2], 8));
+            empty.push_back(CpuOfStill(L"", 8));
+        }
+        std::printf("one slot %.0f ms, empty %.0f ms of processor time in 8 s: %.1f %% of a core more\n", Median(still),
+                    Median(empty), (Median(still) - Median(empty)) / 80.0);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
+        return 0;
+    }
 
+    // --ticks-only: section 1 alone.
+    const bool ticksOnly = argc > 1 && std::wstring(argv[1]) == L"--ticks-only";
     std::vector<std::wstring> files;
     std::vector<std::wstring> made;
     {
@@ -573,7 +665,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         made = {small, large, png, huge};
         files = {small, large, png};
-        for (int i = 1; i < argc; ++i) {
+        for (int i = ticksOnly ? 2 : 1; i < argc; ++i) {
             files.push_back(argv[i]);
         }
         files.push_back(huge);
@@ -595,6 +687,13 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%-40ls %8.2f ms %8.2f ms %8.2f ms %12.4f %12.2f\n", NameOf(file).c_str(), f.decode, f.tick,
                     f.paint, f.decode > 0 ? f.tick / f.decode : 0.0, f.paint > 0 ? f.tick / f.paint : 0.0);
         std::fflush(stdout);
+    }
+
+    if (ticksOnly) {
+        for (const std::wstring& file : made) {
+            DeleteFileW(file.c_str());
+        }
+        return 0;
     }
 
     const std::wstring& largest = made.back();
@@ -634,6 +733,20 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     ColourFigures(made[1]);
+    const std::wstring& photo = made[1];
+    std::printf("\n6. a still picture: %ls alone in slot 1 at speed 500, processor time over 8 s once it is up, "
+                "against the empty saver (medians of 3)\n",
+                NameOf(photo).c_str());
+    std::fflush(stdout);
+    std::vector<double> still, none;
+    for (int i = 0; i < 3; ++i) {
+        still.push_back(CpuOfStill(photo, 8));
+        none.push_back(CpuOfStill(L"", 8));
+    }
+    std::printf("   one slot %.0f ms, empty %.0f ms: %.1f %% of one core more than the empty saver\n", Median(still),
+                Median(none), (Median(still) - Median(none)) / 80.0);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
+
     for (const std::wstring& file : made) {
         DeleteFileW(file.c_str());
     }

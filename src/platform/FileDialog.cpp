@@ -42,7 +42,10 @@ struct DialogLibrary {
 
 // Null when the library or its functions cannot be had.
 const DialogLibrary* Library() {
-    // Kept for the life of the process.
+    // The shell that the dialog brings wants its thread in a single-threaded apartment; the
+    // program starts none before, so that its windows appear without waiting for COM. Both are
+    // kept for the life of the process.
+    static const ComApartment apartment;
     static const DialogLibrary library = [] {
         DialogLibrary l;
         l.module.reset(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));

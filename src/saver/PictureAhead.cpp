@@ -17,9 +17,14 @@ void PictureAhead::DropAhead() {
     }
 }
 
+bool PictureAhead::IsUp(const std::wstring& path) const {
+    return up_ && up_->stamp && up_->path == path;
+}
+
 void PictureAhead::LoadAhead(const std::wstring& path) {
     DropAhead();
-    if (path.empty()) {
+    // The picture up is the file's already, unless its stamp says otherwise at the visit.
+    if (path.empty() || IsUp(path)) {
         return;
     }
     const LoadTicket ticket = NextTicket();
@@ -47,8 +52,15 @@ void PictureAhead::Want(const std::wstring& path) {
         host_.StartStamp(ticket, path);
         return;
     }
-    // Another path, or a failure that is not remembered: this visit loads afresh.
     DropAhead();
+    if (IsUp(path)) {
+        // The picture up is this path's: whether the file is still the one decoded, the stamp says.
+        const LoadTicket ticket = NextTicket();
+        wanted_ = Wanted{ticket, path, WantedPhase::Stamping};
+        host_.StartStamp(ticket, path);
+        return;
+    }
+    // Another path, or a failure that is not remembered: this visit loads afresh.
     DecodeWanted(path);
 }
 
@@ -63,10 +75,17 @@ void PictureAhead::Stamped(LoadTicket ticket, std::optional<FileStamp> stamp) {
     if (!wanted_ || wanted_->ticket != ticket || wanted_->phase != WantedPhase::Stamping) {
         return;
     }
-    if (ahead_ && ahead_->phase == AheadPhase::Ready && ahead_->stamp && stamp && *ahead_->stamp == *stamp) {
+    if (ahead_ && ahead_->path == wanted_->path && ahead_->phase == AheadPhase::Ready && ahead_->stamp && stamp &&
+        *ahead_->stamp == *stamp) {
         const LoadTicket shown = ahead_->ticket;
+        up_ = Shown{std::move(ahead_->path), ahead_->stamp};
         ahead_.reset();
         Up(shown);
+        return;
+    }
+    if (IsUp(wanted_->path) && stamp && *up_->stamp == *stamp) {
+        // Unchanged since the picture up was decoded from it: up again as it is.
+        Up(std::nullopt);
         return;
     }
     // Rewritten, gone, or not decoded after all: the file is loaded again.
@@ -86,6 +105,7 @@ void PictureAhead::Decoded(LoadTicket ticket, bool loaded, std::optional<FileSta
     }
     if (wanted_ && wanted_->ticket == ticket && wanted_->phase == WantedPhase::Decoding) {
         if (loaded) {
+            up_ = Shown{wanted_->path, stamp};
             Up(ticket);
         } else {
             host_.Release(ticket);

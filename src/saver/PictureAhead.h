@@ -7,6 +7,10 @@
 //   the file still has the size and last-write time it had when it was decoded, it goes up at
 //   once; otherwise the path is decoded now and goes up when ready. A failed load puts the previous
 //   picture up again;
+// - the picture up is not decoded again: when the path next in the walk is the file the picture
+//   up was decoded from, nothing is decoded ahead, and at its tick the stamp decides: unchanged,
+//   the picture up goes up again as it is (hidden, centred, shown, the cursor parked); rewritten
+//   or gone, the file is decoded afresh;
 // - the ticks are held from the moment a load is wanted until a picture is up, and the interval
 //   starts again then, so every picture gets its whole interval;
 // - a result that nobody waits for any more (an old path, a replaced ahead picture) is released.
@@ -29,8 +33,8 @@ public:
     virtual void StartStamp(LoadTicket ticket, const std::wstring& path) = 0;
     // Nobody wants this ticket's picture any more: drop it if it is there, skip it if not yet.
     virtual void Release(LoadTicket ticket) = 0;
-    // Hide Picture1, put this ticket's decoded picture in it (none: it keeps what it has), centre
-    // it (parking the cursor), show it.
+    // Hide Picture1, put this ticket's decoded picture in it (none: it keeps what it has, after a
+    // failed load or when that is the picture wanted), centre it (parking the cursor), show it.
     virtual void PutUp(std::optional<LoadTicket> ticket) = 0;
     // Stop the ticks / start the interval again from now.
     virtual void HoldTimer() = 0;
@@ -56,6 +60,9 @@ public:
     // The screen's size has changed: what was decoded (or is being decoded) for the old one, the
     // picture ahead or the one a tick waits for, is decoded anew.
     void DecodeAnew();
+    // The screen the picture up was decoded for has changed: its file is decoded afresh at its
+    // next visit, however unchanged.
+    void ScreenChanged() { up_.reset(); }
 
     // A picture is wanted and not yet up: ticks are held until it is.
     bool Loading() const { return wanted_.has_value(); }
@@ -71,6 +78,11 @@ private:
         AheadPhase phase;
         std::optional<FileStamp> stamp;
     };
+    // The file the picture up was decoded from, and its stamp just before that decode.
+    struct Shown {
+        std::wstring path;
+        std::optional<FileStamp> stamp;
+    };
     enum class WantedPhase { Stamping, Decoding };
     struct Wanted {
         LoadTicket ticket;
@@ -82,11 +94,14 @@ private:
     void DropAhead();
     void DecodeWanted(const std::wstring& path);
     void Up(std::optional<LoadTicket> ticket);
+    // The picture up is this path's, decoded when the file's stamp could be read.
+    bool IsUp(const std::wstring& path) const;
 
     PictureAheadHost& host_;
     LoadTicket lastTicket_ = 0;
     std::optional<Ahead> ahead_;
     std::optional<Wanted> wanted_;
+    std::optional<Shown> up_;
 };
 
 } // namespace velmorant

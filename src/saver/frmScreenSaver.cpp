@@ -28,9 +28,10 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 }
 } // namespace
 
-frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode)
+frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode,
+                               FileStampReader readStamp)
     : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
-      decode_(std::move(decode)) {}
+      decode_(std::move(decode)), readStamp_(std::move(readStamp)) {}
 
 Status frmScreenSaver::Load() {
     if (IsLoaded()) {
@@ -169,7 +170,12 @@ void frmScreenSaver::Form_DisplayChange() {
     RECT after{};
     GetClientRect(hwnd(), &after);
     PlacePicture();
-    if (ahead_ && (after.right != before.right || after.bottom != before.bottom)) {
+    if (!ahead_) {
+        return;
+    }
+    // The picture up keeps the part it was decoded for; at its next visit it is decoded afresh.
+    ahead_->ScreenChanged();
+    if (after.right != before.right || after.bottom != before.bottom) {
         ahead_->DecodeAnew();
     }
 }
@@ -313,7 +319,7 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (!picture1_.Create(hwnd(), kPicture1Id)) {
             return -1;
         }
-        worker_ = std::make_unique<PictureWorker>(hwnd(), kPictureReady, decode_);
+        worker_ = std::make_unique<PictureWorker>(hwnd(), kPictureReady, decode_, readStamp_);
         ahead_.emplace(static_cast<PictureAheadHost&>(*this));
         Form_Load();
         return 0;

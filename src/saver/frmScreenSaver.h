@@ -27,9 +27,11 @@ namespace velmorant {
 
 class frmScreenSaver final : public Form, private SlideshowHost, private PictureAheadHost {
 public:
-    // monitors: where the monitors are (the system's unless a test lays out its own); decode
-    // stands in for the picture loader (tests hold a decode with it); empty: LoadPicture.
-    explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors, PictureDecoder decode = {});
+    // monitors: where the monitors are (the system's unless a test lays out its own); decode and
+    // readStamp stand in for the picture loader and the stamp read (tests hold them); empty:
+    // LoadPicture and StampOfFile.
+    explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors, PictureDecoder decode = {},
+                            FileStampReader readStamp = {});
     frmScreenSaver(SettingsStore& store, PictureDecoder decode)
         : frmScreenSaver(store, SystemMonitors, std::move(decode)) {}
 
@@ -113,6 +115,7 @@ private:
     MonitorSource monitors_;
     CoverSet covers_;
     PictureDecoder decode_;
+    FileStampReader readStamp_;
     // Both live from WM_CREATE to WM_DESTROY.
     std::unique_ptr<PictureWorker> worker_;
     std::optional<PictureAhead> ahead_;

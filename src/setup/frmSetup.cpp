@@ -117,14 +117,13 @@ Status frmSetup::Load(int dpi) {
     if (IsLoaded()) {
         return Ok();
     }
-    // Decoded once per load, from here on and beside everything below; the first paint takes it.
-    tileAhead_ = std::make_unique<ResourcePictureAhead>(ModuleInstance(), IDR_TILE);
     // Each size loaded on its own (a shared load may hand back the other size) and kept for the
     // life of the process, as long as the class that uses them.
     static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
 
     requestedDpi_ = dpi;
+    tileStarted_ = false;
     sChosenPath_.fill(std::wstring{});
     sStoredPath_.fill(std::wstring{});
     bold_.fill(false);
@@ -143,9 +142,6 @@ Status frmSetup::Load(int dpi) {
     auto created = CreateForm(FormClass{kClassName, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
                                         LoadCursorW(nullptr, IDC_ARROW)},
                               FormPlace{kExStyle, kStyle, kAppTitle, outer}, /*wantsDialogKeys=*/true, L"setup window");
-    if (!created) {
-        tileAhead_.reset();
-    }
     return created;
 }
 
@@ -154,6 +150,8 @@ Status frmSetup::Show(int dpi) {
         return loaded;
     }
     ShowWindow(hwnd(), SW_SHOWNORMAL);
+    // The tile decodes while the window comes up; the first paint takes it.
+    StartTile();
     SetForegroundWindow(hwnd());
     FocusRemembered();
     UpdateWindow(hwnd());
@@ -477,8 +475,16 @@ void frmSetup::TakePreviews() {
     }
 }
 
+void frmSetup::StartTile() {
+    if (!tileStarted_) {
+        tileStarted_ = true;
+        tileAhead_ = std::make_unique<ResourcePictureAhead>(ModuleInstance(), IDR_TILE);
+    }
+}
+
 void frmSetup::TakeTile() {
     // Decoded once, ahead; a paint only draws it. A tile that failed leaves the background plain.
+    StartTile();
     if (!tileAhead_) {
         return;
     }

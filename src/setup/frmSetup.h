@@ -109,6 +109,8 @@ private:
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
     void TakePreviews();
+    // Once per load.
+    void StartTile();
     void TakeTile();
 
     SettingsStore& store_;
@@ -133,9 +135,11 @@ private:
     std::unique_ptr<PictureWorker> previewWorker_;
     LoadTicket lastPreviewTicket_ = 0;
     LoadTicket previewWanted_ = 0;
-    // The tile decodes on a thread of its own from the start of a load until the first paint,
-    // alongside the creation of the window and its controls.
+    // The tile decodes on a thread of its own from the moment the window is shown until the first
+    // paint: started earlier, its start of COM and the codecs held up the creation of the window
+    // and its controls. A paint before the window was shown decodes it there and then.
     std::unique_ptr<ResourcePictureAhead> tileAhead_;
+    bool tileStarted_ = false;
 };
 
 } // namespace velmorant

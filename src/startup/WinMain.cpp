@@ -1,5 +1,5 @@
-// Process entry: starts the window toolkit (COM for the picture decoder, the common controls) and
-// hands over to Main; then runs the event loop for as long as a window is loaded.
+// Process entry: starts the window toolkit (the common controls) and hands over to Main; then runs
+// the event loop for as long as a window is loaded.
 
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
@@ -15,10 +15,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace velmorant;
     HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
     SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
-    // Every way out of the process (EndProcess) never waits for a decode still running on a worker.
-    SetExitGuard(&PictureWorker::AnyDecodeRunning);
+    // Every way out of the process (EndProcess) never waits for a worker thread still reading,
+    // decoding or not yet gone.
+    SetExitGuard(&PictureWorker::AnyWorkerRunning);
 
-    ComApartment com;
+    // No COM here: this thread gets its apartment with the first file dialog, the decoding
+    // threads their own, so that the window appears without waiting for COM to start.
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
 

@@ -203,6 +203,123 @@ TEST_F(PictureAheadTest, AtMostTheAheadPictureIsHeldBesidesTheOneUp) {
     }
 }
 
+// One filled slot: the picture up is the next one too. Whether it came up through a wanted decode
+// or a decode ahead, it is not decoded again while its file keeps its stamp; each tick still reads
+// the stamp and puts the picture up again (hidden, centred, shown), and restarts the interval.
+TEST_F(PictureAheadTest, ThePictureUpIsNotDecodedAgainWhileItsFileIsUnchanged) {
+    host.nextAhead = L"a.jpg";
+    for (const bool viaAhead : {false, true}) {
+        SCOPED_TRACE(viaAhead ? "up from the decode ahead" : "up from a wanted decode");
+        RecordingHost h;
+        PictureAhead a(h);
+        h.ahead = &a;
+        h.nextAhead = L"a.jpg";
+        if (viaAhead) {
+            a.LoadAhead(L"a.jpg");
+            a.Decoded(1, true, kStampA);
+            a.Want(L"a.jpg");
+            a.Stamped(2, kStampA);
+            EXPECT_EQ(h.Take(), (Log{"decode 1 a.jpg", "hold", "stamp 2 a.jpg", "up 1", "restart", "is up"}));
+        } else {
+            a.Want(L"a.jpg");
+            a.Decoded(1, true, kStampA);
+            EXPECT_EQ(h.Take(), (Log{"hold", "decode 1 a.jpg", "up 1", "restart", "is up"}));
+        }
+        EXPECT_EQ(a.AheadPath(), nullptr) << "nothing decoded ahead";
+        const LoadTicket next = viaAhead ? 3 : 2;
+        for (LoadTicket t = next; t < next + 3; ++t) {
+            a.Want(L"a.jpg");
+            EXPECT_TRUE(a.Loading());
+            a.Stamped(t, kStampA);
+            EXPECT_FALSE(a.Loading());
+            const std::string stamp = "stamp " + std::to_string(t) + " a.jpg";
+            EXPECT_EQ(h.Take(), (Log{"hold", stamp, "up previous", "restart", "is up"}));
+        }
+    }
+}
+
+TEST_F(PictureAheadTest, ThePictureUpRewrittenOrGoneIsDecodedAfreshAtItsNextVisit) {
+    struct Case {
+        const char* name;
+        std::optional<FileStamp> now;
+    };
+    for (const Case& c :
+         {Case{"longer", FileStamp{1001, 77}}, Case{"newer", FileStamp{1000, 78}}, Case{"gone", std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        RecordingHost h;
+        PictureAhead a(h);
+        h.ahead = &a;
+        h.nextAhead = L"a.jpg";
+        a.Want(L"a.jpg");
+        a.Decoded(1, true, kStampA);
+        h.Take();
+        a.Want(L"a.jpg");
+        a.Stamped(2, c.now);
+        EXPECT_EQ(h.Take(), (Log{"hold", "stamp 2 a.jpg", "decode 3 a.jpg"}));
+        EXPECT_TRUE(a.Loading());
+        a.Decoded(3, c.now.has_value(), c.now);
+        if (c.now) {
+            EXPECT_EQ(h.Take(), (Log{"up 3", "restart", "is up"}));
+            // The fresh picture is the one up now, with the file's new stamp.
+            a.Want(L"a.jpg");
+            a.Stamped(4, c.now);
+            EXPECT_EQ(h.Take(), (Log{"hold", "stamp 4 a.jpg", "up previous", "restart", "is up"}));
+        } else {
+            EXPECT_EQ(h.Take(), (Log{"release 3", "up previous", "restart", "is up"}));
+        }
+    }
+}
+
+TEST_F(PictureAheadTest, OnlyThePictureUpIsSparedItsDecodeAndOnlyWithAKnownStamp) {
+    // Decoded with no stamp to tell it by: decoded ahead again, as any other picture.
+    host.nextAhead = L"a.jpg";
+    ahead.Want(L"a.jpg");
+    ahead.Decoded(1, true, std::nullopt);
+    EXPECT_EQ(host.Take(), (Log{"hold", "decode 1 a.jpg", "up 1", "restart", "is up", "decode 2 a.jpg"}));
+    // Another picture up: a.jpg is decoded ahead again on its way back.
+    RecordingHost h;
+    PictureAhead a(h);
+    h.ahead = &a;
+    h.nextAhead = L"b.jpg";
+    a.Want(L"a.jpg");
+    a.Decoded(1, true, kStampA);
+    a.Decoded(2, true, kStampA);
+    h.nextAhead = L"a.jpg";
+    a.Want(L"b.jpg");
+    a.Stamped(3, kStampA);
+    EXPECT_EQ(h.Take(), (Log{"hold", "decode 1 a.jpg", "up 1", "restart", "is up", "decode 2 b.jpg", "hold",
+                             "stamp 3 b.jpg", "up 2", "restart", "is up", "decode 4 a.jpg"}));
+}
+
+TEST_F(PictureAheadTest, AFailedLoadLeavesThePictureUpAsItWasAndItIsStillSpared) {
+    host.nextAhead = L"broken.jpg";
+    ahead.Want(L"a.jpg");
+    ahead.Decoded(1, true, kStampA);
+    ahead.Decoded(2, false, std::nullopt); // broken.jpg, decoded ahead
+    host.nextAhead = L"a.jpg";
+    ahead.Want(L"broken.jpg");
+    ahead.Decoded(3, false, std::nullopt);
+    EXPECT_EQ(host.Take(),
+              (Log{"hold", "decode 1 a.jpg", "up 1", "restart", "is up", "decode 2 broken.jpg", "release 2", "hold",
+                   "release 2", "decode 3 broken.jpg", "release 3", "up previous", "restart", "is up"}));
+    // a.jpg is still what Picture1 shows: nothing decoded ahead for it, and its visit decodes nothing.
+    ahead.Want(L"a.jpg");
+    ahead.Stamped(4, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"hold", "stamp 4 a.jpg", "up previous", "restart", "is up"}));
+}
+
+TEST_F(PictureAheadTest, AfterAScreenChangeThePictureUpIsDecodedAfreshAtItsNextVisit) {
+    host.nextAhead = L"a.jpg";
+    ahead.Want(L"a.jpg");
+    ahead.Decoded(1, true, kStampA);
+    host.Take();
+    ahead.ScreenChanged();
+    ahead.Want(L"a.jpg");
+    EXPECT_EQ(host.Take(), (Log{"hold", "decode 2 a.jpg"}));
+    ahead.Decoded(2, true, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"up 2", "restart", "is up"})) << "decoded for the new screen, it is spared again";
+}
+
 // The slot the walk reaches next, read without moving the walk.
 TEST(NextFilledPath, IsTheFirstFilledSlotAfterTheWalkGoingRoundOnce) {
     struct Case {

@@ -165,7 +165,8 @@ TEST(PictureLoaderMemory, ATickThatRunsOutOfMemoryKeepsThePreviousPictureUp) {
     EXPECT_EQ(saver->Picture1().Width(), 60) << "a tick over the empty slots puts nothing new up";
     ASSERT_TRUE(tick());
     EXPECT_EQ(saver->Picture1().Width(), 60);
-    EXPECT_NE(saver->Picture1().CurrentPicture().Bitmap(), shown) << "slot 1 loaded afresh";
+    EXPECT_EQ(saver->Picture1().CurrentPicture().Bitmap(), shown)
+        << "slot 1's picture, still up and its file unchanged, goes up again as it is";
     ASSERT_TRUE(tick());
     EXPECT_TRUE(PumpUntil([&] { return saver->Picture1().Width() == 3000; }, 5000));
     EXPECT_TRUE(errors.failures().empty());

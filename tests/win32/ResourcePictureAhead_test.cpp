@@ -3,11 +3,14 @@
 
 #include "pictures/decoding/ResourcePictureAhead.h"
 #include "resource.h"
+#include "win32/fixtures/FailingAllocations.h"
 #include "win32/fixtures/Win32TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <thread>
 
 namespace velmorant::testing {
 namespace {
@@ -54,6 +57,47 @@ TEST(ResourcePictureAhead, AMissingResourceIsAFailedLoad) {
     ASSERT_TRUE(picture.has_value());
     ASSERT_FALSE(*picture);
     EXPECT_TRUE(picture->error().Is(ErrorNumber::FileNotFound)) << picture->error().number;
+}
+
+// With no memory on the decoding thread at all (not even for a failure's text), the tile is a
+// failed load with error 7, made on the caller's thread when it takes it.
+TEST(ResourcePictureAhead, RunningOutOfMemoryOnItsThreadIsAFailedLoadWithErrorSeven) {
+    std::optional<Expected<Picture>> tile;
+    FailingAllocations::EverywhereButThisThread();
+    {
+        ResourcePictureAhead ahead(GetModuleHandleW(nullptr), IDR_TILE);
+        tile = ahead.Take();
+    }
+    FailingAllocations::Stop();
+    EXPECT_GT(FailingAllocations::Failed(), 0);
+    ASSERT_TRUE(tile.has_value()) << "no result at all";
+    ASSERT_FALSE(*tile);
+    EXPECT_TRUE(tile->error().Is(ErrorNumber::OutOfMemory)) << tile->error().number;
+    EXPECT_EQ(tile->error().description, L"Out of memory");
+}
+
+// No thread for the decode: it runs on the caller's thread, which may have no COM apartment yet
+// (the program starts none before its first file dialog).
+TEST(ResourcePictureAhead, WithoutAThreadTheCallersThreadDecodesEvenWithoutAnApartmentOfItsOwn) {
+    ImportPatch noThreads("kernel32.dll", "CreateThread",
+                          reinterpret_cast<void*>(+[](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, void*,
+                                                      DWORD, LPDWORD) -> HANDLE { return nullptr; }));
+    ASSERT_NE(noThreads.original(), nullptr);
+    std::optional<Expected<Picture>> tile;
+    DWORD caller = 0;
+    DWORD reader = 0;
+    // A thread of the C runtime's (not through the patched import), with no apartment.
+    std::thread([&] {
+        caller = GetCurrentThreadId();
+        TileReads reads;
+        ResourcePictureAhead ahead(GetModuleHandleW(nullptr), IDR_TILE);
+        tile = ahead.Take();
+        reader = TileReads::thread;
+    }).join();
+    EXPECT_EQ(reader, caller) << "decoded on another thread after all";
+    ASSERT_TRUE(tile.has_value());
+    ASSERT_TRUE(*tile) << tile->error().number;
+    EXPECT_EQ(tile->value().NaturalWidth(), 107);
 }
 
 TEST(ResourcePictureAhead, GoingWithoutATakeWaitsForTheDecodeToEnd) {

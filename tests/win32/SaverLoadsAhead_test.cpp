@@ -3,6 +3,7 @@
 // only while its path and file are unchanged, and every picture gets its whole interval.
 
 #include "win32/fixtures/HeldDecoder.h"
+#include "win32/fixtures/HeldStampReader.h"
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
 #include "saver/frmScreenSaver.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -81,10 +83,43 @@ protected:
             .at(0, 0);
     }
 
+    // Rewrites the file with another colour, same size, its last-write time 10 s later.
+    void Rewrite(int slot, std::uint32_t rgb) {
+        FILETIME written{};
+        {
+            UniqueHandle f(
+                CreateFileW(File(slot).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(GetFileTime(f.get(), nullptr, nullptr, &written));
+        }
+        WriteSolidBmp(File(slot), WidthOf(slot), HeightOf(slot), rgb);
+        ULARGE_INTEGER t{{written.dwLowDateTime, written.dwHighDateTime}};
+        t.QuadPart += 10'000'000ull * 10;
+        const FILETIME later{t.LowPart, t.HighPart};
+        UniqueHandle f(CreateFileW(File(slot).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   0, nullptr));
+        ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &later));
+    }
+
     TempDir dir_;
     RegistrySettingsStore store_;
     HeldDecoder decoder_;
+    HeldStampReader stamps_;
     std::unique_ptr<frmScreenSaver> saver_;
+};
+
+// The cursor parks of the program's code (every SetCursorPos it makes), while the object lives.
+struct CursorParks {
+    static inline std::atomic<int> count{0};
+    static inline decltype(&SetCursorPos) original = nullptr;
+    static BOOL WINAPI Counted(int x, int y) {
+        ++count;
+        return original(x, y);
+    }
+    CursorParks() {
+        count = 0;
+        original = reinterpret_cast<decltype(&SetCursorPos)>(patch.original());
+    }
+    ImportPatch patch{"user32.dll", "SetCursorPos", reinterpret_cast<void*>(&Counted)};
 };
 
 struct InputCase {
@@ -350,6 +385,68 @@ TEST_F(SaverLoadsAhead, AnAllocationFailureInALoadIsAFailedLoadThatKeepsThePrevi
     EXPECT_EQ(saver.iCounter1(), 2);
     Tick();
     EXPECT_TRUE(Showing(WidthOf(3), HeightOf(3)));
+}
+
+// Only slot 1 filled: its picture is the next one at every visit. While the file is unchanged it
+// is decoded once, and every visit still puts it up (the walk's reads, the centring, the park);
+// rewritten, it is decoded afresh at its next visit and the new contents show.
+TEST_F(SaverLoadsAhead, AnUnchangedOnlyPictureIsNotDecodedAgainAndAChangedOneIsAtItsNextVisit) {
+    Fill(1, 0xFF0000);
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(AheadArrived());
+    CursorParks parks;
+    ASSERT_NE(CursorParks::original, nullptr);
+    // Ticks alternate: slot 1 up again, then a walk past the empty slots 2 to 20.
+    for (int i = 0; i < 6; ++i) {
+        Tick();
+    }
+    EXPECT_EQ(CursorParks::count, 3) << "a visit that did not put the picture up";
+    EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0xFF0000u; }, 2000));
+    EXPECT_EQ(decoder_.DecodesOf(File(1)), 1) << "the picture up was decoded again";
+    EXPECT_EQ(saver.AheadPath(), nullptr) << "nothing to decode ahead";
+
+    Rewrite(1, 0x0000FF);
+    Tick(); // slot 1's visit
+    EXPECT_EQ(decoder_.DecodesOf(File(1)), 2);
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0x0000FFu; }, 2000)) << "the new contents show";
+    Tick();
+    Tick();
+    EXPECT_EQ(decoder_.DecodesOf(File(1)), 2) << "the fresh picture is spared in its turn";
+    EXPECT_EQ(CursorParks::count, 5);
+}
+
+// The picture up was cut to the screen it was decoded for: after a display change its next visit
+// decodes it afresh, unchanged as the file is.
+TEST_F(SaverLoadsAhead, AfterADisplayChangeTheOnlyPictureIsDecodedAfreshAtItsNextVisit) {
+    Fill(1);
+    Start();
+    ASSERT_TRUE(AheadArrived());
+    Tick();
+    Tick();
+    ASSERT_EQ(decoder_.DecodesOf(File(1)), 1);
+    SendMessageW(saver_->hwnd(), WM_DISPLAYCHANGE, 32,
+                 MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    Tick();
+    EXPECT_EQ(decoder_.DecodesOf(File(1)), 2);
+    EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+}
+
+// The saver ends while the worker still reads the stamp of slot 1's preload (a slow share): the
+// exit guard sees the thread, and the decode that waited for that stamp never starts.
+TEST_F(SaverLoadsAhead, AStampReadHeldAcrossTheEndKeepsTheExitGuardAwakeAndNoDecodeStartsAfter) {
+    Fill(1);
+    stamps_.Hold(File(1));
+    saver_ = std::make_unique<frmScreenSaver>(store_, SystemMonitors, decoder_.Decoder(), stamps_.Reader());
+    ASSERT_TRUE(saver_->Show().has_value());
+    ASSERT_TRUE(stamps_.WaitUntilHeld(5000));
+    PostMessageW(saver_->hwnd(), WM_KEYDOWN, 'A', 1);
+    ASSERT_TRUE(PumpUntil([&] { return !saver_->IsLoaded(); }, 3000));
+    EXPECT_FALSE(PictureWorker::AnyDecodeRunning());
+    EXPECT_TRUE(PictureWorker::AnyWorkerRunning()) << "the exit guard would take the ordinary way out";
+    stamps_.Release();
+    EXPECT_TRUE(PumpUntil([] { return !PictureWorker::AnyWorkerRunning(); }, 10000));
+    EXPECT_EQ(decoder_.DecodesOf(File(1)), 0) << "a decode started after the saver had ended";
 }
 
 } // namespace

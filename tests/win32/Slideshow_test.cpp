@@ -160,6 +160,10 @@ protected:
             if (shownPerTick[i] == 0) {
                 EXPECT_EQ(ShownBitmap(), before) << "tick " << i + 1 << " puts nothing new up";
                 EXPECT_EQ(saver_->iCounter1(), 0);
+            } else if (shownPerTick[i] == previous) {
+                // The picture up, its file unchanged: put up again as it is, not loaded again.
+                EXPECT_EQ(ShownBitmap(), before) << "tick " << i + 1 << " loads the unchanged picture up again";
+                EXPECT_EQ(saver_->iCounter1(), shownPerTick[i] == 20 ? 0 : shownPerTick[i]);
             } else {
                 EXPECT_NE(ShownBitmap(), before) << "tick " << i + 1 << " loads the file again";
                 EXPECT_EQ(saver_->iCounter1(), shownPerTick[i] == 20 ? 0 : shownPerTick[i]);
@@ -196,7 +200,7 @@ TEST_F(Slideshow, OnlySlotOneIsPutUpAgainEverySecondTick) {
     RunWalk({1, 0, 1, 0, 1});
 }
 
-TEST_F(Slideshow, OnlySlotTwentyIsPutUpAgainEveryTickFromItsFileAfresh) {
+TEST_F(Slideshow, OnlySlotTwentyIsPutUpAgainEveryTickAndLoadedAfreshOnceItsFileChanges) {
     Fill(20);
     frmScreenSaver& saver = Start();
     Tick();

@@ -263,15 +263,15 @@ TEST_F(SetupPaint, TheFirstPaintOfAWindowNeverShownWaitsForTheTileDecodedAhead) 
     EXPECT_EQ(CallCounts::tileLookups, 2) << "the window reads the tile once";
 }
 
-TEST_F(SetupPaint, AWindowClosedBeforeItsFirstPaintDecodesTheTileOnceForEachLoad) {
+TEST_F(SetupPaint, AWindowClosedBeforeItIsShownDecodesNoTileAndAShownOneDecodesItOnce) {
     CallCounts calls;
     ASSERT_TRUE(calls.Watching());
     ASSERT_TRUE(form_.Load(120));
     form_.Unload();
     EXPECT_FALSE(form_.IsLoaded());
-    EXPECT_EQ(CallCounts::tileLookups, 1) << "the decode started by the load ended with it";
+    EXPECT_EQ(CallCounts::tileLookups, 0) << "the tile starts when the window is shown";
     Open(120);
-    EXPECT_EQ(CallCounts::tileLookups, 2);
+    EXPECT_EQ(CallCounts::tileLookups, 1);
     EXPECT_FALSE(form_.Image2().CurrentPicture().IsEmpty());
     Tile tile;
     const Pixels p = Client();

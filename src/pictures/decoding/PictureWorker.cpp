@@ -3,24 +3,36 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace velmorant {
 
 namespace {
 std::atomic<int> decodesRunning{0};
 
-struct Job {
-    LoadTicket ticket = 0;
-    bool stampOnly = false;
-    std::wstring path;
-    PictureLoadOptions options;
-};
-
 std::uint64_t Join(DWORD high, DWORD low) {
     return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// Every worker thread the process has started and not yet seen ended, for the exit guard: a
+// thread counts until the system says it has ended, whatever it was doing.
+struct WorkerThreads {
+    std::mutex lock;
+    std::vector<UniqueHandle> threads;
+
+    // Under the lock: lets go of the threads that have ended; true when one is left.
+    bool PruneEnded() {
+        std::erase_if(threads, [](const UniqueHandle& t) { return WaitForSingleObject(t.get(), 0) != WAIT_TIMEOUT; });
+        return !threads.empty();
+    }
+};
+
+WorkerThreads& Threads() {
+    static WorkerThreads threads;
+    return threads;
 }
 } // namespace
 
@@ -33,77 +45,121 @@ std::optional<FileStamp> StampOfFile(const std::wstring& path) {
                      Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
 }
 
+// A job and, once run, its result: the node is made when the job is queued and only moves between
+// the lists after that, so the worker never needs memory to hand a result over.
+struct PictureWorker::Job {
+    LoadTicket ticket = 0;
+    bool stampOnly = false;
+    std::wstring path;
+    PictureLoadOptions options;
+    std::optional<FileStamp> stamp;
+    std::optional<Picture> picture;
+    // Without a picture: why, as the program's error number.
+    std::int32_t error = static_cast<std::int32_t>(ErrorNumber::InvalidPicture);
+};
+
 // Everything the thread and the owner share; the thread holds it for as long as it runs, so the
 // owner can go at any moment.
 struct PictureWorker::Shared {
     std::mutex lock;
     std::condition_variable wake;
-    std::deque<Job> jobs;
-    std::deque<PictureResult> results;
-    LoadTicket running = 0;
+    std::list<Job> jobs;
+    // The job being run (one at most); it stays here when the owner goes and is freed with this.
+    std::list<Job> running;
+    std::list<Job> results;
     bool dropRunning = false;
     bool stopping = false;
     HWND owner = nullptr;
     UINT message = 0;
     PictureDecoder decode;
+    FileStampReader readStamp;
 
-    // Runs one job; never throws: a decode that throws (out of memory above all) is a failed load.
-    PictureResult Run(const Job& job) noexcept {
-        PictureResult result;
-        result.ticket = job.ticket;
-        result.stampOnly = job.stampOnly;
+    // A stamp reader that throws is a stamp that cannot be read.
+    void ReadStamp(Job& job) noexcept {
         try {
-            result.stamp = StampOfFile(job.path);
-            if (!job.stampOnly) {
-                ++decodesRunning;
-                struct Counted {
-                    ~Counted() { --decodesRunning; }
-                } counted;
-                result.picture = decode(job.path, job.options);
-            }
-        } catch (const std::bad_alloc&) {
-            result.picture = Failure::Of(ErrorNumber::OutOfMemory);
+            job.stamp = readStamp(job.path);
         } catch (...) {
-            result.picture = Failure::Of(ErrorNumber::InvalidPicture);
+            job.stamp.reset();
         }
-        return result;
     }
 
-    void Loop() {
-        // The worker's own COM apartment: the loader creates its decoder factory on this thread.
-        ComApartment apartment(COINIT_MULTITHREADED);
+    // A decode that throws (out of memory above all) is a failed load; only its number is kept.
+    // The window's thread comes first while a decode runs (painting and input never wait behind
+    // it), but only then: a stamp read is what a tick waits for, and on a busy machine a thread of
+    // lower priority answers it late.
+    void Decode(Job& job) noexcept {
+        ++decodesRunning;
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+        struct Counted {
+            ~Counted() {
+                SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+                --decodesRunning;
+            }
+        } counted;
+        try {
+            Expected<Picture> decoded = decode(job.path, job.options);
+            if (decoded) {
+                job.picture.emplace(std::move(decoded).value());
+            } else {
+                job.error = decoded.error().number;
+            }
+        } catch (const std::bad_alloc&) {
+            job.error = static_cast<std::int32_t>(ErrorNumber::OutOfMemory);
+        } catch (...) {
+            job.error = static_cast<std::int32_t>(ErrorNumber::InvalidPicture);
+        }
+    }
+
+    void Loop() noexcept {
+        // The multithreaded apartment, as on the tile thread (ResourcePictureAhead): this thread
+        // never pumps messages, which a single-threaded apartment owes to every call and broadcast
+        // sent to it, and WIC's objects are free-threaded, so they need no apartment of their own.
+        // Entered at the first job, so that a worker made with its window (the setup dialog's)
+        // starts no COM while that window is being made.
+        std::optional<ComApartment> apartment;
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
             wake.wait(guard, [this] { return stopping || !jobs.empty(); });
             if (stopping) {
                 return;
             }
-            Job job = std::move(jobs.front());
-            jobs.pop_front();
-            running = job.ticket;
+            if (!apartment) {
+                guard.unlock();
+                apartment.emplace(COINIT_MULTITHREADED);
+                guard.lock();
+                if (stopping) {
+                    return;
+                }
+            }
+            running.splice(running.end(), jobs, jobs.begin());
+            Job& job = running.front();
             dropRunning = false;
             guard.unlock();
-            PictureResult result = Run(job);
+            ReadStamp(job);
             guard.lock();
-            running = 0;
+            // No decode starts once the owner has gone, or for a job it has forgotten meanwhile.
+            if (stopping) {
+                return;
+            }
+            if (!job.stampOnly && !dropRunning) {
+                guard.unlock();
+                Decode(job);
+                guard.lock();
+            }
             if (stopping) {
                 // No owner left to tell; the picture is freed as the thread ends.
                 return;
             }
             if (dropRunning) {
+                // Freed outside the lock, so that the owner never waits behind it.
+                std::list<Job> dropped;
+                dropped.splice(dropped.end(), running);
+                guard.unlock();
+                dropped.clear();
+                guard.lock();
                 continue;
             }
-            try {
-                results.push_back(std::move(result));
-            } catch (const std::bad_alloc&) {
-                // No room to keep it: tell the owner it failed rather than leave it waiting.
-                result.picture = Failure::Of(ErrorNumber::OutOfMemory);
-                try {
-                    results.push_back(std::move(result));
-                } catch (const std::bad_alloc&) {
-                    continue;
-                }
-            }
+            results.splice(results.end(), running);
             PostMessageW(owner, message, 0, 0);
         }
     }
@@ -116,22 +172,31 @@ struct PictureWorker::Shared {
     }
 };
 
-PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode) : shared_(std::make_shared<Shared>()) {
+PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp)
+    : shared_(std::make_shared<Shared>()) {
     shared_->owner = owner;
     shared_->message = message;
     shared_->decode = decode ? std::move(decode) : PictureDecoder(LoadPicture);
+    shared_->readStamp = readStamp ? std::move(readStamp) : FileStampReader(StampOfFile);
     auto parameter = std::make_unique<std::shared_ptr<Shared>>(shared_);
-    thread_ = UniqueHandle(CreateThread(nullptr, 0, &Shared::ThreadProc, parameter.get(), 0, nullptr));
-    if (thread_) {
-        parameter.release();
-        // The window's thread comes first: painting and input never wait behind a decode.
-        SetThreadPriority(thread_.get(), THREAD_PRIORITY_BELOW_NORMAL);
+    WorkerThreads& threads = Threads();
+    std::lock_guard<std::mutex> guard(threads.lock);
+    threads.PruneEnded();
+    // The room first: no thread runs that the exit guard cannot see.
+    threads.threads.emplace_back();
+    UniqueHandle thread(CreateThread(nullptr, 0, &Shared::ThreadProc, parameter.get(), 0, nullptr));
+    if (!thread) {
+        threads.threads.pop_back();
+        return;
     }
+    parameter.release();
+    threads.threads.back() = std::move(thread);
+    started_ = true;
 }
 
 PictureWorker::~PictureWorker() {
-    std::deque<Job> jobs;
-    std::deque<PictureResult> results;
+    std::list<Job> jobs;
+    std::list<Job> results;
     {
         std::lock_guard<std::mutex> guard(shared_->lock);
         shared_->stopping = true;
@@ -140,77 +205,90 @@ PictureWorker::~PictureWorker() {
         results.swap(shared_->results);
     }
     shared_->wake.notify_all();
-    // The thread handle closes here; the thread itself ends on its own, after any decode it is in.
+    // The thread ends on its own, after any stamp read or decode it is in.
+}
+
+void PictureWorker::Queue(Job job) {
+    // The node is made here, where running out of memory can still be reported.
+    std::list<Job> node;
+    node.push_back(std::move(job));
+    {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        if (started_) {
+            shared_->jobs.splice(shared_->jobs.end(), node);
+        } else {
+            shared_->results.splice(shared_->results.end(), node);
+            PostMessageW(shared_->owner, shared_->message, 0, 0);
+            return;
+        }
+    }
+    shared_->wake.notify_one();
 }
 
 void PictureWorker::Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options) {
-    if (!thread_) {
-        PictureResult failed;
-        failed.ticket = ticket;
-        std::lock_guard<std::mutex> guard(shared_->lock);
-        shared_->results.push_back(std::move(failed));
-        PostMessageW(shared_->owner, shared_->message, 0, 0);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> guard(shared_->lock);
-        shared_->jobs.push_back(Job{ticket, false, path, std::move(options)});
-    }
-    shared_->wake.notify_one();
+    Job job;
+    job.ticket = ticket;
+    job.path = path;
+    job.options = std::move(options);
+    Queue(std::move(job));
 }
 
 void PictureWorker::Stamp(LoadTicket ticket, const std::wstring& path) {
-    if (!thread_) {
-        PictureResult failed;
-        failed.ticket = ticket;
-        failed.stampOnly = true;
-        std::lock_guard<std::mutex> guard(shared_->lock);
-        shared_->results.push_back(std::move(failed));
-        PostMessageW(shared_->owner, shared_->message, 0, 0);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> guard(shared_->lock);
-        shared_->jobs.push_back(Job{ticket, true, path, {}});
-    }
-    shared_->wake.notify_one();
+    Job job;
+    job.ticket = ticket;
+    job.stampOnly = true;
+    job.path = path;
+    Queue(std::move(job));
 }
 
 void PictureWorker::Forget(LoadTicket ticket) {
-    std::deque<PictureResult> dropped;
+    std::list<Job> dropped;
     std::lock_guard<std::mutex> guard(shared_->lock);
-    std::erase_if(shared_->jobs, [ticket](const Job& j) { return j.ticket == ticket; });
-    if (shared_->running == ticket) {
-        shared_->dropRunning = true;
-    }
-    auto& results = shared_->results;
-    for (auto it = results.begin(); it != results.end();) {
-        if (it->ticket == ticket) {
-            dropped.push_back(std::move(*it));
-            it = results.erase(it);
-        } else {
-            ++it;
+    auto forgotten = [ticket](const Job& j) { return j.ticket == ticket; };
+    for (std::list<Job>* list : {&shared_->jobs, &shared_->results}) {
+        for (auto it = list->begin(); it != list->end();) {
+            const auto next = std::next(it);
+            if (forgotten(*it)) {
+                dropped.splice(dropped.end(), *list, it);
+            }
+            it = next;
         }
+    }
+    if (!shared_->running.empty() && forgotten(shared_->running.front())) {
+        shared_->dropRunning = true;
     }
 }
 
 std::optional<PictureResult> PictureWorker::TakeResult() {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    if (shared_->results.empty()) {
-        return std::nullopt;
+    std::list<Job> taken;
+    {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        if (shared_->results.empty()) {
+            return std::nullopt;
+        }
+        taken.splice(taken.end(), shared_->results, shared_->results.begin());
     }
-    PictureResult result = std::move(shared_->results.front());
-    shared_->results.pop_front();
+    Job& job = taken.front();
+    PictureResult result;
+    result.ticket = job.ticket;
+    result.stampOnly = job.stampOnly;
+    result.stamp = job.stamp;
+    if (job.picture) {
+        result.picture = std::move(*job.picture);
+    } else {
+        result.picture = Failure{job.error, DescriptionOf(static_cast<ErrorNumber>(job.error))};
+    }
     return result;
-}
-
-bool PictureWorker::Busy() const {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    return shared_->running != 0 || !shared_->jobs.empty();
 }
 
 bool PictureWorker::AnyDecodeRunning() {
     return decodesRunning.load() > 0;
+}
+
+bool PictureWorker::AnyWorkerRunning() {
+    WorkerThreads& threads = Threads();
+    std::lock_guard<std::mutex> guard(threads.lock);
+    return threads.PruneEnded();
 }
 
 } // namespace velmorant

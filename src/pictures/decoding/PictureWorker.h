@@ -2,8 +2,12 @@
 // One worker thread that reads and decodes picture files, so that the user-interface thread never
 // waits on a file or a decoder. Jobs run one at a time, in the order given; each result is kept
 // here and announced to the owner window with a posted message, and the window takes it on its own
-// thread. Ending never waits for the worker: the destructor lets go of the thread, which drops
-// whatever it finishes and posts to no window after that.
+// thread. Ending never waits for the worker: the destructor lets go of the thread, which starts no
+// decode after that, drops whatever it finishes and posts to no window.
+//
+// The worker allocates nothing where an allocation failure could not be reported: the room for a
+// result is made when the job is queued, on the owner's thread, and a failed load crosses over as
+// its error number alone; the Failure with its text is made when the owner takes the result.
 
 #include "platform/Failure.h"
 #include "pictures/decoding/FileStamp.h"
@@ -26,6 +30,9 @@ using PictureDecoder = std::function<Expected<Picture>(const std::wstring& path,
 // The size and last-write time of a file; none when it cannot be read.
 std::optional<FileStamp> StampOfFile(const std::wstring& path);
 
+// How a worker reads a file's stamp; StampOfFile, or a stand-in in tests.
+using FileStampReader = std::function<std::optional<FileStamp>(const std::wstring& path)>;
+
 struct PictureResult {
     LoadTicket ticket = 0;
     bool stampOnly = false;
@@ -35,33 +42,42 @@ struct PictureResult {
 
 class PictureWorker {
 public:
-    // Results are announced by posting `message` to `owner`.
-    PictureWorker(HWND owner, UINT message, PictureDecoder decode);
+    // Results are announced by posting `message` to `owner`. Empty readers: LoadPicture, StampOfFile.
+    PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp = {});
     ~PictureWorker();
     PictureWorker(const PictureWorker&) = delete;
     PictureWorker& operator=(const PictureWorker&) = delete;
 
     // False when the thread could not be started; jobs then fail at once.
-    bool Started() const { return static_cast<bool>(thread_); }
+    bool Started() const { return started_; }
 
+    // Reads the file's stamp, then decodes it.
     void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options);
+    // Reads the file's stamp only.
     void Stamp(LoadTicket ticket, const std::wstring& path);
-    // Not wanted any more: a queued job is skipped, a running one's result dropped, a kept one freed.
+    // Not wanted any more: a queued job is skipped, a running one's result dropped (and its decode
+    // not started if the stamp is still being read), a kept one freed.
     void Forget(LoadTicket ticket);
     // The next result in the order the jobs finished.
     std::optional<PictureResult> TakeResult();
-    // Jobs queued or running.
-    bool Busy() const;
 
     // A decode runs on some worker of the process at this moment: the process's exit guard
     // (ProcessEnd.h), since that decode may hold the decoder's and the heap's locks, which the
     // library teardown of an ordinary exit would wait on.
     static bool AnyDecodeRunning();
+    // Some worker thread of the process has not ended yet: reading a stamp, decoding, freeing,
+    // leaving its COM apartment, or only waiting for jobs. Its owner may be gone already. This is
+    // the process's exit guard (ProcessEnd.h): such a thread may hold the decoder's and the heap's
+    // locks, which the library teardown of an ordinary exit would wait on.
+    static bool AnyWorkerRunning();
 
 private:
+    struct Job;
     struct Shared;
+    void Queue(Job job);
+
     std::shared_ptr<Shared> shared_;
-    UniqueHandle thread_;
+    bool started_ = false;
 };
 
 } // namespace velmorant

@@ -1,9 +1,9 @@
 #pragma once
 // A picture built into the program, decoded on a thread of its own while the caller goes on
 // (creating its window and controls): the first Take waits for it and hands it over. The thread
-// has its own COM apartment, so the decoder's libraries load there and not on the caller's way to
-// its window. Taken or not, the destructor waits for the decode, which is short and bounded: no
-// thread outlives the object.
+// has its own COM apartment (multithreaded, as the picture worker's), so the decoder's libraries
+// load there and not on the caller's way to its window. Taken or not, the destructor waits for the decode, which is
+// short and bounded: no thread outlives the object.
 
 #include "platform/Failure.h"
 #include "platform/Handles.h"
@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace velmorant {
@@ -32,9 +33,14 @@ private:
     void Decode() noexcept;
     void Wait();
 
+    // A decode that threw something else than out of memory: no result at all.
+    static constexpr std::int32_t kNoResult = 0;
+
     HINSTANCE module_;
     int resourceId_;
-    std::optional<Expected<Picture>> result_;
+    // The decoded picture, or the number of the failure that prevented it.
+    std::optional<Picture> picture_;
+    std::int32_t error_ = kNoResult;
     bool taken_ = false;
     UniqueHandle thread_;
 };

@@ -1,0 +1,322 @@
+// The picture worker on its own: jobs one at a time in the order given, its end (nothing decoded
+// or announced after it, and never a wait for the thread), a thread that cannot start, a decode
+// that runs out of memory or throws, and the exit guard's view of a thread that is still there.
+
+#include "win32/fixtures/FailingAllocations.h"
+#include "win32/fixtures/HeldDecoder.h"
+#include "win32/fixtures/HeldStampReader.h"
+#include "win32/fixtures/Win32TestSupport.h"
+#include "pictures/decoding/PictureWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace velmorant {
+namespace {
+
+using namespace velmorant::testing;
+
+constexpr UINT kReady = WM_APP + 7;
+
+// The window the worker announces its results to; counts the announcements.
+class Owner {
+public:
+    Owner() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"Velmorant.Test.WorkerOwner";
+        RegisterClassW(&wc);
+        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    ~Owner() { DestroyWindow(hwnd_); }
+    HWND hwnd() const { return hwnd_; }
+    static int Announced() { return announced_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kReady) {
+            ++announced_;
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    static inline std::atomic<int> announced_{0};
+    HWND hwnd_ = nullptr;
+};
+
+// The stamp as the file system gives it, read here without the worker's code.
+FileStamp StampReadHere(const std::wstring& path) {
+    UniqueHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    EXPECT_TRUE(GetFileSizeEx(f.get(), &size));
+    EXPECT_TRUE(GetFileTime(f.get(), nullptr, nullptr, &written));
+    return FileStamp{static_cast<std::uint64_t>(size.QuadPart),
+                     (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime};
+}
+
+class PictureWorkerTest : public ::testing::Test {
+protected:
+    std::wstring File(const wchar_t* name, int width, int height) {
+        const std::wstring path = (dir_ / name).wstring();
+        WriteSolidBmp(path, width, height, 0x204060);
+        return path;
+    }
+    std::unique_ptr<PictureWorker> MakeWorker(PictureDecoder decode = {}) {
+        return std::make_unique<PictureWorker>(owner_.hwnd(), kReady, decode ? std::move(decode) : decoder_.Decoder(),
+                                               stamps_.Reader());
+    }
+    // Takes results until `count` have come (or 10 s have passed).
+    std::vector<PictureResult> Results(PictureWorker& worker, std::size_t count) {
+        std::vector<PictureResult> taken;
+        PumpUntil(
+            [&] {
+                while (auto r = worker.TakeResult()) {
+                    taken.push_back(std::move(*r));
+                }
+                return taken.size() >= count;
+            },
+            10000);
+        return taken;
+    }
+    // The process's worker threads have all ended.
+    static bool NoWorkerLeft() {
+        return PumpUntil([] { return !PictureWorker::AnyWorkerRunning(); }, 10000);
+    }
+
+    TempDir dir_;
+    Owner owner_;
+    HeldDecoder decoder_;
+    HeldStampReader stamps_;
+};
+
+TEST_F(PictureWorkerTest, RunsJobsOneAtATimeInTheOrderGivenEachStampReadBeforeItsDecode) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    const std::wstring c = File(L"c.bmp", 32, 22);
+    const std::wstring missing = (dir_ / L"missing.bmp").wstring();
+    decoder_.Hold(a);
+    auto worker = MakeWorker();
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    worker->Stamp(2, b);
+    worker->Decode(3, c, {});
+    worker->Decode(4, missing, {});
+    worker->Stamp(5, missing);
+    PumpMessages(100);
+    EXPECT_EQ(decoder_.Decodes(), std::vector<std::wstring>{a}) << "a job ran beside the held one";
+    EXPECT_EQ(stamps_.ReadsOf(b), 0);
+    decoder_.Release();
+
+    const std::vector<PictureResult> results = Results(*worker, 5);
+    ASSERT_EQ(results.size(), 5u);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].ticket, i + 1) << "result " << i;
+    }
+    EXPECT_EQ(decoder_.Decodes(), (std::vector<std::wstring>{a, c, missing})) << "stamp jobs decode nothing";
+    struct Expect {
+        bool stampOnly;
+        std::optional<FileStamp> stamp;
+        int width; // 0: no picture
+    };
+    const Expect expected[] = {{false, StampReadHere(a), 30},
+                               {true, StampReadHere(b), 0},
+                               {false, StampReadHere(c), 32},
+                               {false, std::nullopt, 0},
+                               {true, std::nullopt, 0}};
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(results[i].stampOnly, expected[i].stampOnly);
+        EXPECT_EQ(results[i].stamp, expected[i].stamp);
+        if (expected[i].width != 0) {
+            ASSERT_TRUE(results[i].picture);
+            EXPECT_EQ(results[i].picture->NaturalWidth(), expected[i].width);
+        } else if (!expected[i].stampOnly) {
+            EXPECT_FALSE(results[i].picture);
+        }
+    }
+    EXPECT_GE(Owner::Announced(), 1);
+}
+
+TEST_F(PictureWorkerTest, EndingNeverWaitsAndNothingIsDecodedOrAnnouncedAfterIt) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    decoder_.Hold(a);
+    auto worker = MakeWorker();
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    worker->Decode(2, b, {});
+    worker->Stamp(3, b);
+    // Were the destructor to wait for the held decode, it would return only when this lets it go.
+    struct Watchdog {
+        HeldDecoder* decoder;
+        UniqueHandle ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        std::atomic<bool> letGo{false};
+        static DWORD WINAPI Run(void* p) {
+            auto* self = static_cast<Watchdog*>(p);
+            if (WaitForSingleObject(self->ended.get(), 5000) == WAIT_TIMEOUT) {
+                self->letGo = true;
+                self->decoder->Release();
+            }
+            return 0;
+        }
+    } watchdog{&decoder_};
+    UniqueHandle watching(CreateThread(nullptr, 0, &Watchdog::Run, &watchdog, 0, nullptr));
+    const int announcedBefore = Owner::Announced();
+    worker.reset();
+    SetEvent(watchdog.ended.get());
+    WaitForSingleObject(watching.get(), INFINITE);
+    EXPECT_FALSE(watchdog.letGo) << "the end waited for the decode";
+    EXPECT_TRUE(PictureWorker::AnyWorkerRunning()) << "the thread is still in its decode";
+    decoder_.Release();
+    EXPECT_TRUE(NoWorkerLeft());
+    PumpMessages(100);
+    EXPECT_EQ(decoder_.Decodes(), std::vector<std::wstring>{a}) << "a queued job ran after the end";
+    EXPECT_EQ(stamps_.ReadsOf(b), 0);
+    EXPECT_EQ(Owner::Announced(), announcedBefore) << "announced to an owner that had gone";
+}
+
+TEST_F(PictureWorkerTest, AThreadThatCannotStartFailsEveryJobAtOnceWithoutDecoding) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    std::unique_ptr<PictureWorker> worker;
+    {
+        ImportPatch noThreads("kernel32.dll", "CreateThread",
+                              reinterpret_cast<void*>(+[](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, void*,
+                                                          DWORD, LPDWORD) -> HANDLE {
+                                  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                                  return nullptr;
+                              }));
+        ASSERT_NE(noThreads.original(), nullptr);
+        worker = MakeWorker();
+    }
+    EXPECT_FALSE(worker->Started());
+    EXPECT_FALSE(PictureWorker::AnyWorkerRunning());
+    worker->Decode(1, a, {});
+    worker->Stamp(2, a);
+    const std::vector<PictureResult> results = Results(*worker, 2);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].ticket, 1u);
+    EXPECT_FALSE(results[0].stampOnly);
+    EXPECT_FALSE(results[0].picture);
+    EXPECT_EQ(results[1].ticket, 2u);
+    EXPECT_TRUE(results[1].stampOnly);
+    EXPECT_FALSE(results[1].stamp);
+    EXPECT_TRUE(decoder_.Decodes().empty());
+    EXPECT_EQ(stamps_.ReadsOf(a), 0);
+}
+
+struct ThrowCase {
+    const char* name;
+    void (*raise)();
+    ErrorNumber number;
+};
+
+class PictureWorkerThrows : public PictureWorkerTest, public ::testing::WithParamInterface<ThrowCase> {};
+
+// Out of memory comes with every further allocation on the worker failing as well, so that a
+// handler that needed memory for its failure would end the process instead.
+TEST_P(PictureWorkerThrows, ADecodeThatThrowsIsAFailedLoadAndTheWorkerGoesOn) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    const ThrowCase c = GetParam();
+    auto worker = MakeWorker([c, a](const std::wstring& path, const PictureLoadOptions& options) -> Expected<Picture> {
+        if (path == a) {
+            c.raise();
+        }
+        return LoadPicture(path, options);
+    });
+    worker->Decode(1, a, {});
+    std::vector<PictureResult> results = Results(*worker, 1);
+    FailingAllocations::Stop();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_FALSE(results[0].picture);
+    EXPECT_EQ(results[0].picture.error().number, static_cast<std::int32_t>(c.number));
+    EXPECT_EQ(results[0].picture.error().description, DescriptionOf(c.number));
+    EXPECT_EQ(results[0].stamp, StampReadHere(a)) << "the stamp read before the decode is kept";
+    worker->Decode(2, b, {});
+    results = Results(*worker, 1);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].picture) << "the worker did not go on";
+    EXPECT_EQ(results[0].picture->NaturalWidth(), 31);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decode, PictureWorkerThrows,
+                         ::testing::Values(ThrowCase{"out of memory, and no memory after it",
+                                                     [] {
+                                                         FailingAllocations::OnThisThread();
+                                                         throw std::bad_alloc();
+                                                     },
+                                                     ErrorNumber::OutOfMemory},
+                                           ThrowCase{"a plain exception", [] { throw std::runtime_error("decoder"); },
+                                                     ErrorNumber::InvalidPicture},
+                                           ThrowCase{"not an exception at all", [] { throw 42; },
+                                                     ErrorNumber::InvalidPicture}));
+
+TEST_F(PictureWorkerTest, AJobForgottenWhileItsStampIsReadIsNeverDecodedNorAnnounced) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    stamps_.Hold(a);
+    auto worker = MakeWorker();
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(stamps_.WaitUntilHeld(5000));
+    worker->Forget(1);
+    stamps_.Release();
+    worker->Decode(2, b, {});
+    const std::vector<PictureResult> results = Results(*worker, 1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].ticket, 2u);
+    EXPECT_EQ(decoder_.Decodes(), std::vector<std::wstring>{b});
+    EXPECT_FALSE(worker->TakeResult());
+}
+
+// Decodes give way to the window's thread; stamp reads, which a tick waits for, do not.
+TEST_F(PictureWorkerTest, DecodesRunBelowNormalPriorityAndStampReadsAtNormal) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    std::vector<int> decodePriorities;
+    std::vector<int> stampPriorities;
+    PictureWorker worker(
+        owner_.hwnd(), kReady,
+        [&](const std::wstring& path, const PictureLoadOptions& options) {
+            decodePriorities.push_back(GetThreadPriority(GetCurrentThread()));
+            return LoadPicture(path, options);
+        },
+        [&](const std::wstring& path) {
+            stampPriorities.push_back(GetThreadPriority(GetCurrentThread()));
+            return StampOfFile(path);
+        });
+    worker.Stamp(1, a);
+    worker.Decode(2, a, {});
+    worker.Stamp(3, a);
+    ASSERT_EQ(Results(worker, 3).size(), 3u);
+    EXPECT_EQ(decodePriorities, std::vector<int>{THREAD_PRIORITY_BELOW_NORMAL});
+    EXPECT_EQ(stampPriorities,
+              (std::vector<int>{THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_NORMAL}))
+        << "the stamp before a decode, and the one after it";
+}
+
+// The exit guard counts a worker from its start to its thread's end: also while it only reads a
+// stamp, and after its owner has gone; and a decode that was waiting for that stamp never starts.
+TEST_F(PictureWorkerTest, TheExitGuardSeesAStampReadAndNoDecodeStartsOnceTheOwnerHasGone) {
+    ASSERT_TRUE(NoWorkerLeft());
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    stamps_.Hold(a);
+    auto worker = MakeWorker();
+    EXPECT_TRUE(PictureWorker::AnyWorkerRunning()) << "an idle worker";
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(stamps_.WaitUntilHeld(5000));
+    EXPECT_FALSE(PictureWorker::AnyDecodeRunning()) << "only the stamp is being read";
+    EXPECT_TRUE(PictureWorker::AnyWorkerRunning()) << "the guard missed the stamp read";
+    worker.reset();
+    EXPECT_TRUE(PictureWorker::AnyWorkerRunning()) << "the guard missed the thread of a worker that has gone";
+    stamps_.Release();
+    EXPECT_TRUE(NoWorkerLeft());
+    EXPECT_TRUE(decoder_.Decodes().empty()) << "a decode started after the end";
+}
+
+} // namespace
+} // namespace velmorant
