@@ -23,8 +23,13 @@ bool PictureAhead::IsUp(const std::wstring& path) const {
 
 void PictureAhead::LoadAhead(const std::wstring& path) {
     DropAhead();
+    sparedAhead_.clear();
+    if (path.empty()) {
+        return;
+    }
     // The picture up is the file's already, unless its stamp says otherwise at the visit.
-    if (path.empty() || IsUp(path)) {
+    if (IsUp(path)) {
+        sparedAhead_ = path;
         return;
     }
     const LoadTicket ticket = NextTicket();
@@ -39,6 +44,7 @@ void PictureAhead::DecodeWanted(const std::wstring& path) {
 }
 
 void PictureAhead::Want(const std::wstring& path) {
+    sparedAhead_.clear();
     if (wanted_) {
         // The previous tick's picture is not up yet: it is no longer wanted.
         host_.Release(wanted_->ticket);
@@ -118,6 +124,8 @@ void PictureAhead::Decoded(LoadTicket ticket, bool loaded, std::optional<FileSta
 }
 
 void PictureAhead::DecodeAnew() {
+    // The picture up was cut for the old screen too: it is spared no decode any more.
+    up_.reset();
     if (wanted_) {
         // Waiting for its stamp (over the picture ahead) or for its decode: either way it decodes
         // now. Ticks stay held until it is up.
@@ -130,6 +138,10 @@ void PictureAhead::DecodeAnew() {
     }
     if (ahead_) {
         const std::wstring path = ahead_->path;
+        LoadAhead(path);
+    } else if (!sparedAhead_.empty()) {
+        // The next visit is the picture up's own file, which was spared its decode ahead.
+        const std::wstring path = sparedAhead_;
         LoadAhead(path);
     }
 }

@@ -58,7 +58,8 @@ public:
     void Decoded(LoadTicket ticket, bool loaded, std::optional<FileStamp> stamp);
     void Stamped(LoadTicket ticket, std::optional<FileStamp> stamp);
     // The screen's size has changed: what was decoded (or is being decoded) for the old one, the
-    // picture ahead or the one a tick waits for, is decoded anew.
+    // picture ahead, the one a tick waits for, or the picture up when the walk comes round to it
+    // next, is decoded anew.
     void DecodeAnew();
     // The screen the picture up was decoded for has changed: its file is decoded afresh at its
     // next visit, however unchanged.
@@ -102,6 +103,8 @@ private:
     std::optional<Ahead> ahead_;
     std::optional<Wanted> wanted_;
     std::optional<Shown> up_;
+    // The next path, when it was the picture up's and so decoded nothing ahead.
+    std::wstring sparedAhead_;
 };
 
 } // namespace velmorant

@@ -320,6 +320,22 @@ TEST_F(PictureAheadTest, AfterAScreenChangeThePictureUpIsDecodedAfreshAtItsNextV
     EXPECT_EQ(host.Take(), (Log{"up 2", "restart", "is up"})) << "decoded for the new screen, it is spared again";
 }
 
+// One filled slot: the picture up is its own next picture and was spared its decode ahead; after a
+// change of the screen's size it was cut for the old screen, so it is decoded ahead at once.
+TEST_F(PictureAheadTest, AfterASizeChangeThePictureUpComingRoundIsDecodedAheadAtOnce) {
+    host.nextAhead = L"a.jpg";
+    ahead.Want(L"a.jpg");
+    ahead.Decoded(1, true, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"hold", "decode 1 a.jpg", "up 1", "restart", "is up"})) << "spared its decode ahead";
+    ahead.DecodeAnew();
+    EXPECT_EQ(host.Take(), (Log{"decode 2 a.jpg"}));
+    ahead.Decoded(2, true, kStampA);
+    ahead.Want(L"a.jpg");
+    EXPECT_EQ(host.Take(), (Log{"hold", "stamp 3 a.jpg"}));
+    ahead.Stamped(3, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"up 2", "restart", "is up"})) << "the picture decoded for the new screen goes up";
+}
+
 // The slot the walk reaches next, read without moving the walk.
 TEST(NextFilledPath, IsTheFirstFilledSlotAfterTheWalkGoingRoundOnce) {
     struct Case {

@@ -124,7 +124,7 @@ TEST_F(SaverDisplayChange, RecentresThePictureUpAtOnceAndDecodesThePictureAheadA
     ASSERT_EQ(saver_->Picture1().Width(), kPictureWidth);
     EXPECT_EQ(PictureAt().x, CentredOn(640, 480).x);
     EXPECT_EQ(PictureAt().y, CentredOn(640, 480).y);
-    ASSERT_TRUE(AheadArrived()) << "the next one decoded ahead, for 640 x 480";
+    ASSERT_TRUE(AheadArrived()) << "the next visit settled: the picture up is its own next picture";
     const int decodes = decoder_.DecodesOf(picture);
 
     ToTheRealScreen();
@@ -158,8 +158,9 @@ TEST_F(SaverDisplayChange, ATickWaitingForAHeldDecodeGetsItDecodedAnewForTheNewS
     decoder_.Release();
     ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, 20000));
     ASSERT_TRUE(AheadArrived());
-    EXPECT_EQ(decoder_.DecodesOf(second), 3)
-        << "the held decode for 640 x 480, one for the new size, then the next one ahead";
+    EXPECT_EQ(decoder_.DecodesOf(second), 2)
+        << "the held decode for 640 x 480 and one for the new size; the next visit, the same unchanged file, "
+           "is spared its decode";
     EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x);
     EXPECT_EQ(PictureAt().y, CentredOn(screen_.cx, screen_.cy).y);
     ExpectTheWholeScreenIs(0xC06020);
