@@ -33,6 +33,19 @@ def take_foreground(keep_ms=5000):
     return subprocess.Popen(["wine", path, str(keep_ms)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def wait_for_file_dialog_filled(timeout_ms=10000):
+    """Returns once the file-open dialog shows its name field, its file types and a file list that
+    has come to rest (dialog_filled.exe, which asks the dialog's own controls): a still screen alone
+    can come before the shell has filled the list."""
+    path = os.environ.get("VELMORANT_DIALOG_FILLED")
+    if not path or not os.path.isfile(path):
+        raise AssertionError(f"VELMORANT_DIALOG_FILLED names no built dialog_filled.exe: {path}")
+    code = subprocess.run(["wine", path, str(timeout_ms)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=timeout_ms / 1000 + 30).returncode
+    if code != 0:
+        raise AssertionError("the file-open dialog " + ("never appeared" if code == 1 else "never filled its list"))
+
+
 def windows_path(unix_path):
     """The path a Windows program sees for a file of this machine (Wine's Z: drive)."""
     return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
@@ -229,7 +242,8 @@ class ScrTestCase(unittest.TestCase):
         scr_path()
         # What a test killed at its timeout can have left in this prefix: a copy of the program or
         # the covering Notepad or the second program still running, another display density.
-        run(["wine", "taskkill", "/f", "/im", "velmorant.scr", "/im", "notepad.exe", "/im", "take_foreground.exe"])
+        run(["wine", "taskkill", "/f", "/im", "velmorant.scr", "/im", "notepad.exe", "/im", "take_foreground.exe",
+             "/im", "dialog_filled.exe"])
         run(["wine", "reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f"])
         paint_desktop()
         reg_delete_all()

@@ -41,7 +41,8 @@ class SlotChoice(SetupDialogDriver, ScrTestCase):
         found = wait_for(lambda: harness.find_windows("Open"), 10)
         self.assertTrue(found, "the file-open dialog did not open")
         x, y, width, height = window_geometry(found[0])
-        # The shell fills the dialog's list after it shows.
+        # The shell fills the dialog's list after it shows; then the screen is still.
+        harness.wait_for_file_dialog_filled()
         harness.wait_until_still((x, y, x + width, y + height))
         harness.save_screenshot("slots-file-dialog")
         # A first click on the dialog's own background, beside its buttons, so that it takes keys;
@@ -97,6 +98,7 @@ class SlotChoice(SetupDialogDriver, ScrTestCase):
         found = wait_for(lambda: harness.find_windows("Open"), 10)
         self.assertTrue(found, "the file-open dialog did not open")
         x, y, width, height = window_geometry(found[0])
+        harness.wait_for_file_dialog_filled()
         harness.wait_until_still((x, y, x + width, y + height))
         self.click((x + 8, y + height - 8))
         xdotool("key", "Escape")
