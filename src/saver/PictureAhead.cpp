@@ -125,7 +125,7 @@ void PictureAhead::Decoded(LoadTicket ticket, bool loaded, std::optional<FileSta
 
 void PictureAhead::DecodeAnew() {
     // The picture up was cut for the old screen too: it is spared no decode any more.
-    up_.reset();
+    ScreenChanged();
     if (wanted_) {
         // Waiting for its stamp (over the picture ahead) or for its decode: either way it decodes
         // now. Ticks stay held until it is up.

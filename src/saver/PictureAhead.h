@@ -59,7 +59,7 @@ public:
     void Stamped(LoadTicket ticket, std::optional<FileStamp> stamp);
     // The screen's size has changed: what was decoded (or is being decoded) for the old one, the
     // picture ahead, the one a tick waits for, or the picture up when the walk comes round to it
-    // next, is decoded anew.
+    // next, is decoded anew; the picture up is forgotten as by ScreenChanged.
     void DecodeAnew();
     // The screen the picture up was decoded for has changed: its file is decoded afresh at its
     // next visit, however unchanged.

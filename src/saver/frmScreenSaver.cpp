@@ -173,10 +173,11 @@ void frmScreenSaver::Form_DisplayChange() {
     if (!ahead_) {
         return;
     }
-    // The picture up keeps the part it was decoded for; at its next visit it is decoded afresh.
-    ahead_->ScreenChanged();
     if (after.right != before.right || after.bottom != before.bottom) {
         ahead_->DecodeAnew();
+    } else {
+        // The picture up keeps the part it was decoded for; at its next visit it is decoded afresh.
+        ahead_->ScreenChanged();
     }
 }
 

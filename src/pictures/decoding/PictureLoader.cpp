@@ -385,14 +385,17 @@ bool IsOneOf(const WICPixelFormatGUID& format, std::initializer_list<const GUID*
 // The conversion of the frame's values to sRGB, when its file says they are in another colour
 // space; nothing for sRGB, for no profile and for one that does not read or does not fit the frame's
 // channels (an RGB profile on a grey frame, any profile on CMYK).
-std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, ByteSource& file,
+std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
+                                        const std::optional<WICPixelFormatGUID>& framePixels, ByteSource& file,
                                         PictureFormat format) {
     if (format != PictureFormat::Jpeg && format != PictureFormat::Png && format != PictureFormat::Tiff) {
         return std::nullopt;
     }
-    WICPixelFormatGUID pixels{};
-    if (FAILED(frame->GetPixelFormat(&pixels)) ||
-        IsOneOf(pixels, {&GUID_WICPixelFormat32bppCMYK, &GUID_WICPixelFormat64bppCMYK,
+    if (!framePixels) {
+        return std::nullopt;
+    }
+    const WICPixelFormatGUID& pixels = *framePixels;
+    if (IsOneOf(pixels, {&GUID_WICPixelFormat32bppCMYK, &GUID_WICPixelFormat64bppCMYK,
                          &GUID_WICPixelFormat40bppCMYKAlpha, &GUID_WICPixelFormat80bppCMYKAlpha})) {
         return std::nullopt;
     }
@@ -444,7 +447,13 @@ Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHea
     const int orientation =
         header.format == PictureFormat::Jpeg || header.format == PictureFormat::Tiff ? header.orientation : 1;
     const bool swap = SwapsSides(orientation);
-    const std::optional<ColourTransform> colour = ColourOf(factory.get(), frame.get(), file, header.format);
+    // The stored pixel format, once: it decides the colour conversion and the preview's order.
+    std::optional<WICPixelFormatGUID> framePixels;
+    if (WICPixelFormatGUID pixels{}; SUCCEEDED(frame->GetPixelFormat(&pixels))) {
+        framePixels = pixels;
+    }
+    const std::optional<ColourTransform> colour =
+        ColourOf(factory.get(), frame.get(), framePixels, file, header.format);
 
     // Premultiplied BGRA: copied opaque, transparent parts come out black.
     auto convert = [&](IWICBitmapSource* from) -> Expected<ComPtr<IWICFormatConverter>> {
@@ -471,10 +480,9 @@ Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHea
         const LONG cy = swap ? options.scaledTo->cx : options.scaledTo->cy;
         // The scaler straight after the frame, where WIC lets a decoder scale while it decodes (a
         // JPEG by its DCT); palette pictures are converted first, since a filter cannot mix indices.
-        WICPixelFormatGUID stored{};
-        const bool indexed = SUCCEEDED(frame->GetPixelFormat(&stored)) &&
-                             IsOneOf(stored, {&GUID_WICPixelFormat1bppIndexed, &GUID_WICPixelFormat2bppIndexed,
-                                              &GUID_WICPixelFormat4bppIndexed, &GUID_WICPixelFormat8bppIndexed});
+        const bool indexed =
+            framePixels && IsOneOf(*framePixels, {&GUID_WICPixelFormat1bppIndexed, &GUID_WICPixelFormat2bppIndexed,
+                                                  &GUID_WICPixelFormat4bppIndexed, &GUID_WICPixelFormat8bppIndexed});
         ComPtr<IWICFormatConverter> before, after;
         if (indexed) {
             auto converted = convert(frame.get());

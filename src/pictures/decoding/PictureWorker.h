@@ -61,9 +61,8 @@ public:
     // The next result in the order the jobs finished.
     std::optional<PictureResult> TakeResult();
 
-    // A decode runs on some worker of the process at this moment: the process's exit guard
-    // (ProcessEnd.h), since that decode may hold the decoder's and the heap's locks, which the
-    // library teardown of an ordinary exit would wait on.
+    // A decode runs on some worker of the process at this moment (a narrower question than the
+    // exit guard's below, which also counts stamp reads and threads on their way out).
     static bool AnyDecodeRunning();
     // Some worker thread of the process has not ended yet: reading a stamp, decoding, freeing,
     // leaving its COM apartment, or only waiting for jobs. Its owner may be gone already. This is
