@@ -1,5 +1,7 @@
 #include "saver/PictureBox.h"
 
+#include <utility>
+
 namespace velmorant {
 
 namespace {
@@ -24,6 +26,18 @@ void PictureBox::Move(int left, int top) {
     if (hwnd()) {
         SetWindowPos(hwnd(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+Picture PictureBox::ShowPicture(Picture picture, int left, int top) {
+    Picture previous = std::exchange(picture_, std::move(picture));
+    if (hwnd()) {
+        // Whatever the box covered before and no longer does is repainted by its parent, and the
+        // box itself is drawn anew (no old bits are kept).
+        SetWindowPos(hwnd(), nullptr, left, top, picture_.NaturalWidth(), picture_.NaturalHeight(),
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
+        InvalidateRect(hwnd(), nullptr, FALSE);
+    }
+    return previous;
 }
 
 void PictureBox::SetVisible(bool visible) {

@@ -15,6 +15,10 @@ public:
     int Height() const { return picture_.NaturalHeight(); }
     void Move(int left, int top);
     void SetVisible(bool visible);
+    // Takes `picture`, and sizes, places and shows itself at (left, top) in one move of the
+    // window, where setting the picture, moving and showing would each be one; gives back the
+    // picture it had, for the caller to let go when it has time.
+    [[nodiscard]] Picture ShowPicture(Picture picture, int left, int top);
     bool Visible() const;
 
     void Paint(HDC dc) const override;

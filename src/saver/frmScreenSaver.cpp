@@ -63,6 +63,7 @@ Status frmScreenSaver::Show() {
 
 void frmScreenSaver::OnDestroyed() {
     decoded_.clear();
+    previous_ = Picture{};
     picture1_.ClearPicture();
 }
 
@@ -244,15 +245,22 @@ void frmScreenSaver::Release(LoadTicket ticket) {
 void frmScreenSaver::PutUp(std::optional<LoadTicket> ticket) {
     // Resume-next: a failed load (no ticket) keeps the picture Picture1 has and still centres and
     // shows it.
-    picture1_.SetVisible(false);
-    if (ticket) {
-        if (auto it = decoded_.find(*ticket); it != decoded_.end()) {
-            picture1_.SetPicture(std::move(it->second));
-            decoded_.erase(it);
-        }
+    auto it = ticket ? decoded_.find(*ticket) : decoded_.end();
+    if (it == decoded_.end()) {
+        CenterPicture();
+        picture1_.SetVisible(true);
+        return;
     }
-    CenterPicture();
-    picture1_.SetVisible(true);
+    // The new picture goes in, centred and shown, as one change of Picture1; the old one is let go
+    // once the new one has painted (StartAhead), not while the screen waits for it.
+    Picture next = std::move(it->second);
+    decoded_.erase(it);
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const PicturePosition at = CenteredPosition(next.NaturalWidth(), next.NaturalHeight(), client.right, client.bottom);
+    previous_ = picture1_.ShowPicture(std::move(next), at.left, at.top);
+    SetCursorPos(0, 0);
+    mouse_.Parked();
 }
 
 void frmScreenSaver::HoldTimer() {
@@ -273,6 +281,8 @@ void frmScreenSaver::PictureIsUp() {
 void frmScreenSaver::StartAhead() {
     KillTimer(hwnd(), kAheadTimer);
     aheadPending_ = false;
+    // The picture that was up before: freed before the next decode makes another.
+    previous_ = Picture{};
     if (ahead_) {
         ahead_->LoadAhead(NextFilledPath(slideshow_, [this](const PictureSlot& slot) { return ReadSlotPath(slot); }));
     }

@@ -121,6 +121,8 @@ private:
     std::optional<PictureAhead> ahead_;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).
     std::map<LoadTicket, Picture> decoded_;
+    // The picture that was up before the last put-up, until that put-up has painted.
+    Picture previous_;
     bool aheadPending_ = false;
     // The saver has been the foreground application at least once.
     bool everActive_ = false;

@@ -221,6 +221,95 @@ TEST_F(SaverLoadsAhead, AnUnchangedPictureDecodedAheadGoesUpWithoutASecondDecode
     EXPECT_EQ(saver.iCounter1(), 2);
 }
 
+// While the object lives: how often Picture1's window is moved, sized, shown or hidden (its
+// WM_WINDOWPOSCHANGED), how often it is painted, and how often the program's code deletes one
+// watched bitmap, and of those how often before Picture1 was first painted.
+struct PutUpWatch {
+    static inline HWND box = nullptr;
+    static inline int moves = 0;
+    static inline int paints = 0;
+    static inline HGDIOBJ watched = nullptr;
+    static inline std::atomic<int> deletes{0};
+    static inline std::atomic<int> deletesBeforePaint{0};
+    static inline decltype(&DeleteObject) original = nullptr;
+    static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && message->hwnd == box) {
+            moves += message->message == WM_WINDOWPOSCHANGED ? 1 : 0;
+            paints += message->message == WM_PAINT ? 1 : 0;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK Taken(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* message = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && wParam == PM_REMOVE && message->hwnd == box && message->message == WM_PAINT) {
+            ++paints;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static BOOL WINAPI Deleted(HGDIOBJ object) {
+        if (object == watched) {
+            ++deletes;
+            if (paints == 0) {
+                ++deletesBeforePaint;
+            }
+        }
+        return original(object);
+    }
+    PutUpWatch(HWND picture1, HGDIOBJ bitmap) {
+        box = picture1;
+        watched = bitmap;
+        moves = 0;
+        paints = 0;
+        deletes = 0;
+        deletesBeforePaint = 0;
+        original = reinterpret_cast<decltype(&DeleteObject)>(patch.original());
+        sentHook = SetWindowsHookExW(WH_CALLWNDPROC, &Sent, nullptr, GetCurrentThreadId());
+        takenHook = SetWindowsHookExW(WH_GETMESSAGE, &Taken, nullptr, GetCurrentThreadId());
+    }
+    ~PutUpWatch() {
+        for (HHOOK hook : {sentHook, takenHook}) {
+            if (hook) {
+                UnhookWindowsHookEx(hook);
+            }
+        }
+    }
+    PutUpWatch(const PutUpWatch&) = delete;
+    PutUpWatch& operator=(const PutUpWatch&) = delete;
+    ImportPatch patch{"gdi32.dll", "DeleteObject", reinterpret_cast<void*>(&Deleted)};
+    HHOOK sentHook = nullptr;
+    HHOOK takenHook = nullptr;
+};
+
+// What a tick costs must not grow with the picture: the picture decoded ahead goes up as one change
+// of Picture1's window (not hidden, sized, moved and shown one after another, each a round of
+// window work), and the picture that was up, whose freeing costs more the larger it was decoded,
+// is let go only after the new one is up and due to paint, once and for good.
+TEST_F(SaverLoadsAhead, ATickPutsThePictureUpInOneMoveAndLetsTheOldOneGoOnlyAfterwards) {
+    Fill(1, 0xFF0000);
+    Fill(2, 0x00FF00);
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(AheadArrived());
+    Tick();
+    ASSERT_TRUE(Showing(WidthOf(1), HeightOf(1)));
+    HBITMAP old = saver.Picture1().CurrentPicture().Bitmap();
+    ASSERT_NE(old, nullptr);
+    PutUpWatch watch(saver.Picture1().hwnd(), old);
+    ASSERT_NE(watch.sentHook, nullptr);
+    ASSERT_NE(watch.takenHook, nullptr);
+    ASSERT_NE(watch.patch.original(), nullptr) << "the program deletes its bitmaps through DeleteObject";
+    SendTick();
+    ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
+    EXPECT_TRUE(Showing(WidthOf(2), HeightOf(2)));
+    EXPECT_EQ(PutUpWatch::moves, 1) << "Picture1 changed in one move";
+    ASSERT_TRUE(AheadArrived());
+    EXPECT_EQ(PutUpWatch::deletes.load(), 1) << "the old picture let go once the new one was up";
+    EXPECT_EQ(PutUpWatch::deletesBeforePaint.load(), 0) << "the old picture freed before the new one painted";
+    EXPECT_GT(PutUpWatch::paints, 0);
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0x00FF00u; }, 2000));
+    EXPECT_EQ(PutUpWatch::deletes.load(), 1);
+}
+
 TEST_F(SaverLoadsAhead, APathChangedBetweenTicksIsLoadedAfreshNotTakenFromThePictureDecodedAhead) {
     for (const bool stillDecoding : {false, true}) {
         SCOPED_TRACE(stillDecoding ? "the old path still decoding" : "the old path decoded");
