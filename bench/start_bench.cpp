@@ -1,11 +1,13 @@
 // start_bench: how long velmorant.scr takes to put its window on the screen, next to a bare window
-// built the same way (bare_window.exe), started alternately so that both meet the same machine.
+// built the same way (bare_window.exe), started alternately so that both meet the same machine; for
+// "/c" also next to bare_dialog.exe, the same captioned window holding plain system controls in
+// the places of the setup dialog's own.
 //
 //   start_bench.exe [rounds] [path\to\velmorant.scr]
 //
 // For "/c" it times from CreateProcess until the setup dialog is visible, for "/s" until the
 // saver's black window is; each window is then closed with WM_CLOSE and its process awaited.
-// It prints the medians and the ratio program/bare for each switch. "/s" is measured only while
+// It prints the medians and the ratio program/yardstick for each switch and yardstick. "/s" is measured only while
 // the saver's settings hold no picture (a test prefix): with pictures the first tick's load would
 // be part of what is timed, and a user's own settings are never changed.
 
@@ -96,25 +98,43 @@ bool SaverSettingsHoldAPicture() {
     return false;
 }
 
-void Measure(const std::wstring& scr, const std::wstring& bare, const wchar_t* argument, const wchar_t* scrTitle,
-             const wchar_t* bareTitle, int rounds) {
-    std::vector<double> program, yardstick;
+struct Yardstick {
+    std::wstring program;
+    const wchar_t* title;
+    const char* name;
+};
+
+void Measure(const std::wstring& scr, const wchar_t* argument, const wchar_t* scrTitle,
+             const std::vector<Yardstick>& yardsticks, int rounds) {
+    std::vector<double> program;
+    std::vector<std::vector<double>> yards(yardsticks.size());
     // One of each first, not counted: the first start of a process pays for the disk cache.
     TimeToWindow(scr, argument, scrTitle);
-    TimeToWindow(bare, argument, bareTitle);
+    for (const Yardstick& y : yardsticks) {
+        TimeToWindow(y.program, argument, y.title);
+    }
     for (int i = 0; i < rounds; ++i) {
         const double a = TimeToWindow(scr, argument, scrTitle);
-        const double b = TimeToWindow(bare, argument, bareTitle);
-        if (a < 0 || b < 0) {
-            std::printf("%ls: a window did not appear\n", argument);
+        if (a < 0) {
+            std::printf("%ls: the program's window did not appear\n", argument);
             return;
         }
         program.push_back(a);
-        yardstick.push_back(b);
+        for (std::size_t k = 0; k < yardsticks.size(); ++k) {
+            const double b = TimeToWindow(yardsticks[k].program, argument, yardsticks[k].title);
+            if (b < 0) {
+                std::printf("%ls: the %s did not appear\n", argument, yardsticks[k].name);
+                return;
+            }
+            yards[k].push_back(b);
+        }
     }
-    const double p = Median(program), y = Median(yardstick);
-    std::printf("%-3ls velmorant.scr %7.1f ms   bare window %7.1f ms   ratio %.2f   (medians of %d, interleaved)\n",
-                argument, p, y, p / y, rounds);
+    const double p = Median(program);
+    for (std::size_t k = 0; k < yardsticks.size(); ++k) {
+        const double y = Median(yards[k]);
+        std::printf("%-3ls velmorant.scr %7.1f ms   %-36s %7.1f ms   ratio %.2f   (medians of %d, interleaved)\n",
+                    argument, p, yardsticks[k].name, y, p / y, rounds);
+    }
 }
 
 } // namespace
@@ -128,11 +148,14 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("no program at %ls\n", scr.c_str());
         return 1;
     }
-    Measure(scr, bare, L"/c", L"Lorrimane", L"Velmorant bare setup", rounds);
+    Measure(scr, L"/c", L"Lorrimane",
+            {{bare, L"Velmorant bare setup", "bare window"},
+             {folder + L"bare_dialog.exe", L"Velmorant bare dialog", "bare window with the dialog's controls"}},
+            rounds);
     if (SaverSettingsHoldAPicture()) {
         std::printf("/s  not measured: the saver's settings hold pictures (run it in a test prefix)\n");
     } else {
-        Measure(scr, bare, L"/s", L"VELMORANT", L"Velmorant bare saver", rounds);
+        Measure(scr, L"/s", L"VELMORANT", {{bare, L"Velmorant bare saver", "bare window"}}, rounds);
     }
     return 0;
 }
