@@ -6,7 +6,7 @@
 // started first. What velmorant.scr takes beyond this is its own doing; what this takes beyond
 // bare_window is the cost of that many windows. It goes on WM_CLOSE.
 
-#include "setup/SetupLayout.h"
+#include "BareWindow.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -15,18 +15,6 @@
 #include <string>
 
 namespace {
-LRESULT CALLBACK BareProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-int Px(int twips, int dpi) {
-    return MulDiv(twips, dpi, 1440);
-}
-
 // The system class and style standing in for each kind of the dialog's controls.
 struct Stand {
     const wchar_t* className;
@@ -60,24 +48,12 @@ Stand StandFor(const velmorant::SetupControl& c) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
-    WNDCLASSEXW wc{sizeof(wc)};
-    wc.lpfnWndProc = BareProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = L"Velmorant.BareDialog";
-    RegisterClassExW(&wc);
-
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_CLIPCHILDREN;
-    RECT r{0, 0, Px(velmorant::kSetupClientWidth, dpi), Px(velmorant::kSetupClientHeight, dpi)};
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    HWND hwnd =
-        CreateWindowExW(0, wc.lpszClassName, L"Velmorant bare dialog", style,
-                        Px(velmorant::kSetupClientLeft, dpi) + r.left, Px(velmorant::kSetupClientTop, dpi) + r.top,
-                        r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
+    using namespace velmorant::bench;
+    constexpr const wchar_t* kClass = L"Velmorant.BareDialog";
+    RegisterBareClass(instance, kClass, GetSysColorBrush(COLOR_BTNFACE));
+    const int dpi = ScreenDpi();
+    HWND hwnd = CreateSetupSizedWindow(instance, kClass, L"Velmorant bare dialog",
+                                       WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_CLIPCHILDREN, dpi);
     if (!hwnd) {
         return 1;
     }
@@ -101,10 +77,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
+    return RunMessages();
 }
