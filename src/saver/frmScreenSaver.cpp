@@ -104,17 +104,25 @@ PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
     return options;
 }
 
-void frmScreenSaver::PlacePicture() {
+PicturePosition frmScreenSaver::CentredOnWindow(int width, int height) const {
     RECT client{};
     GetClientRect(hwnd(), &client);
-    const PicturePosition at = CenteredPosition(picture1_.Width(), picture1_.Height(), client.right, client.bottom);
+    return CenteredPosition(width, height, client.right, client.bottom);
+}
+
+void frmScreenSaver::PlacePicture() {
+    const PicturePosition at = CentredOnWindow(picture1_.Width(), picture1_.Height());
     picture1_.Move(at.left, at.top);
+}
+
+void frmScreenSaver::ParkPointer() {
+    SetCursorPos(0, 0);
+    mouse_.Parked();
 }
 
 void frmScreenSaver::CenterPicture() {
     PlacePicture();
-    SetCursorPos(0, 0);
-    mouse_.Parked();
+    ParkPointer();
 }
 
 void frmScreenSaver::EndSaver() {
@@ -252,15 +260,12 @@ void frmScreenSaver::PutUp(std::optional<LoadTicket> ticket) {
         return;
     }
     // The new picture goes in, centred and shown, as one change of Picture1; the old one is let go
-    // once the new one has painted (StartAhead), not while the screen waits for it.
+    // after the paint, with the next decode ahead (StartAhead), not while the screen waits.
     Picture next = std::move(it->second);
     decoded_.erase(it);
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    const PicturePosition at = CenteredPosition(next.NaturalWidth(), next.NaturalHeight(), client.right, client.bottom);
+    const PicturePosition at = CentredOnWindow(next.NaturalWidth(), next.NaturalHeight());
     previous_ = picture1_.ShowPicture(std::move(next), at.left, at.top);
-    SetCursorPos(0, 0);
-    mouse_.Parked();
+    ParkPointer();
 }
 
 void frmScreenSaver::HoldTimer() {

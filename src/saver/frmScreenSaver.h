@@ -12,6 +12,7 @@
 #include "saver/PictureBox.h"
 #include "pictures/decoding/PictureWorker.h"
 #include "platform/Timer.h"
+#include "saver/Centring.h"
 #include "saver/CoverSet.h"
 #include "saver/MouseMoveRule.h"
 #include "saver/PictureAhead.h"
@@ -85,8 +86,12 @@ private:
     void Form_ActivateApp(bool active);
     void Form_ForegroundLost();
     void Form_DisplayChange();
+    // Where a picture of this size stands centred on the window.
+    PicturePosition CentredOnWindow(int width, int height) const;
     // Centres Picture1 on the window without parking the cursor.
     void PlacePicture();
+    // The cursor to (0, 0), and the pointer record told so.
+    void ParkPointer();
     void Timer1_Timer();
     // The saver window on the primary monitor, a cover on each of the others.
     void CoverMonitors(bool fitWindow);
