@@ -9,7 +9,7 @@
 //   picture up again;
 // - the picture up is not decoded again: when the path next in the walk is the file the picture
 //   up was decoded from, nothing is decoded ahead, and at its tick the stamp decides: unchanged,
-//   the picture up goes up again as it is (hidden, centred, shown, the cursor parked); rewritten
+//   the picture up goes up again as it is (centred, shown, the cursor parked); rewritten
 //   or gone, the file is decoded afresh;
 // - the ticks are held from the moment a load is wanted until a picture is up, and the interval
 //   starts again then, so every picture gets its whole interval;
@@ -33,8 +33,8 @@ public:
     virtual void StartStamp(LoadTicket ticket, const std::wstring& path) = 0;
     // Nobody wants this ticket's picture any more: drop it if it is there, skip it if not yet.
     virtual void Release(LoadTicket ticket) = 0;
-    // Hide Picture1, put this ticket's decoded picture in it (none: it keeps what it has, after a
-    // failed load or when that is the picture wanted), centre it (parking the cursor), show it.
+    // Put this ticket's decoded picture in Picture1 (none: it keeps what it has, after a failed
+    // load or when that is the picture wanted), centred and shown, and park the cursor.
     virtual void PutUp(std::optional<LoadTicket> ticket) = 0;
     // Stop the ticks / start the interval again from now.
     virtual void HoldTimer() = 0;
