@@ -35,7 +35,6 @@
 #include "platform/ProcessEnd.h"
 #include "pictures/decoding/PictureLoader.h"
 #include "pictures/decoding/PictureWorker.h"
-#include "saver/Centring.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
 #include "settings/RegistrySettingsStore.h"
@@ -157,18 +156,17 @@ bool WriteNoisePng(const std::wstring& path, UINT width, UINT height) {
                             });
 }
 
+// The saver's options for the whole screen (the part of a picture it keeps).
+PictureLoadOptions ScreenOptions() {
+    return frmScreenSaver::KeepingWhatShowsOn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
 // The options the saver loads with on this screen.
 PictureLoadOptions SaverOptions(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
-    PictureLoadOptions options;
+    PictureLoadOptions options = frmScreenSaver::KeepingWhatShowsOn(client.right, client.bottom);
     options.dpi = DpiForWindow(window);
-    options.keepOnly = [client](int width, int height) {
-        const PicturePosition at = CenteredPosition(width, height, client.right, client.bottom);
-        const VisiblePart part = VisiblePartOf(at, width, height, client.right, client.bottom);
-        return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
-                    static_cast<LONG>(part.y + part.height)};
-    };
     return options;
 }
 
@@ -467,16 +465,7 @@ int PeakKb() {
 // Loads one file as the saver would on this screen, on the saver's worker, and prints what it
 // holds; the exit code is the peak working set in KB.
 int Peak(const std::wstring& file) {
-    const int sw = GetSystemMetrics(SM_CXSCREEN);
-    const int sh = GetSystemMetrics(SM_CYSCREEN);
-    PictureLoadOptions options;
-    options.keepOnly = [sw, sh](int width, int height) {
-        const PicturePosition at = CenteredPosition(width, height, sw, sh);
-        const VisiblePart part = VisiblePartOf(at, width, height, sw, sh);
-        return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
-                    static_cast<LONG>(part.y + part.height)};
-    };
-    auto picture = LoadPicture(file, options);
+    auto picture = LoadPicture(file, ScreenOptions());
     if (!picture) {
         std::printf("  load failed: error %d\n", picture.error().number);
         return 0;
@@ -549,19 +538,6 @@ bool WriteWithProfile(const std::wstring& from, const std::wstring& to, const st
     std::FILE* out = _wfopen(to.c_str(), L"wb");
     const bool written = out && std::fwrite(jpeg.data(), 1, jpeg.size(), out) == jpeg.size();
     return out && std::fclose(out) == 0 && written;
-}
-
-// The saver's options for the whole screen (the part of a picture it keeps).
-PictureLoadOptions ScreenOptions() {
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    PictureLoadOptions options;
-    options.keepOnly = [width, height](int w, int h) {
-        const PicturePosition at = CenteredPosition(w, h, width, height);
-        const VisiblePart part = VisiblePartOf(at, w, h, width, height);
-        return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
-                    static_cast<LONG>(part.y + part.height)};
-    };
-    return options;
 }
 
 // Load times of the tagged and the plain file, alternating which goes first; medians and the

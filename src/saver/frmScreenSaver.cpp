@@ -90,17 +90,22 @@ void frmScreenSaver::Form_Load() {
     picture1_.SetVisible(false);
 }
 
-PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
-    RECT client{};
-    GetClientRect(hwnd(), &client);
+PictureLoadOptions frmScreenSaver::KeepingWhatShowsOn(int clientWidth, int clientHeight) {
     PictureLoadOptions options;
-    options.dpi = DpiForWindow(hwnd());
-    options.keepOnly = [client](int width, int height) {
-        const PicturePosition at = CenteredPosition(width, height, client.right, client.bottom);
-        const VisiblePart part = VisiblePartOf(at, width, height, client.right, client.bottom);
+    options.keepOnly = [clientWidth, clientHeight](int width, int height) {
+        const PicturePosition at = CenteredPosition(width, height, clientWidth, clientHeight);
+        const VisiblePart part = VisiblePartOf(at, width, height, clientWidth, clientHeight);
         return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
                     static_cast<LONG>(part.y + part.height)};
     };
+    return options;
+}
+
+PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    PictureLoadOptions options = KeepingWhatShowsOn(client.right, client.bottom);
+    options.dpi = DpiForWindow(hwnd());
     return options;
 }
 

@@ -42,6 +42,10 @@ public:
     void CenterPicture();
     void EndSaver();
 
+    // Load options that keep only the part of a picture that shows centred on a client area of
+    // this size (the density left as it is).
+    static PictureLoadOptions KeepingWhatShowsOn(int clientWidth, int clientHeight);
+
     // What the window holds, for its tests.
     const Timer& Timer1() const { return timer1_; }
     const PictureBox& Picture1() const { return picture1_; }
