@@ -1,5 +1,7 @@
 #include "pictures/colour/IccProfile.h"
 
+#include "pictures/formats/ByteOrder.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -22,11 +24,8 @@ public:
     ProfileBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t Size() const { return size_; }
     bool Has(std::size_t offset, std::size_t count) const { return offset <= size_ && size_ - offset >= count; }
-    std::uint32_t U32(std::size_t at) const {
-        return (static_cast<std::uint32_t>(data_[at]) << 24) | (static_cast<std::uint32_t>(data_[at + 1]) << 16) |
-               (static_cast<std::uint32_t>(data_[at + 2]) << 8) | data_[at + 3];
-    }
-    std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>((data_[at] << 8) | data_[at + 1]); }
+    std::uint32_t U32(std::size_t at) const { return Be32(data_ + at); }
+    std::uint16_t U16(std::size_t at) const { return Be16(data_ + at); }
     double S15Fixed16(std::size_t at) const { return static_cast<std::int32_t>(U32(at)) / 65536.0; }
 
 private:

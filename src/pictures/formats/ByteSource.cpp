@@ -1,5 +1,7 @@
 #include "pictures/formats/ByteSource.h"
 
+#include "pictures/formats/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,7 +12,7 @@ bool ByteSource::ReadLe16(std::uint64_t offset, std::uint16_t& out) {
     if (!ReadAt(offset, b, 2)) {
         return false;
     }
-    out = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    out = Le16(b);
     return true;
 }
 
@@ -19,8 +21,7 @@ bool ByteSource::ReadLe32(std::uint64_t offset, std::uint32_t& out) {
     if (!ReadAt(offset, b, 4)) {
         return false;
     }
-    out = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-          (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    out = Le32(b);
     return true;
 }
 
@@ -29,7 +30,7 @@ bool ByteSource::ReadBe16(std::uint64_t offset, std::uint16_t& out) {
     if (!ReadAt(offset, b, 2)) {
         return false;
     }
-    out = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+    out = Be16(b);
     return true;
 }
 
@@ -38,8 +39,7 @@ bool ByteSource::ReadBe32(std::uint64_t offset, std::uint32_t& out) {
     if (!ReadAt(offset, b, 4)) {
         return false;
     }
-    out = (static_cast<std::uint32_t>(b[0]) << 24) | (static_cast<std::uint32_t>(b[1]) << 16) |
-          (static_cast<std::uint32_t>(b[2]) << 8) | static_cast<std::uint32_t>(b[3]);
+    out = Be32(b);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "pictures/formats/GifBlocks.h"
 
+#include "pictures/formats/ByteOrder.h"
+
 #include <cstring>
 
 namespace velmorant {
@@ -50,8 +52,8 @@ GifWalk WalkGif(ByteSource& source) {
         (std::memcmp(header, "GIF87a", 6) != 0 && std::memcmp(header, "GIF89a", 6) != 0)) {
         return walk;
     }
-    walk.screenWidth = header[6] | (header[7] << 8);
-    walk.screenHeight = header[8] | (header[9] << 8);
+    walk.screenWidth = Le16(header + 6);
+    walk.screenHeight = Le16(header + 8);
     auto noteImage = [&walk](std::uint32_t width, std::uint32_t height) {
         if (static_cast<std::uint64_t>(width) * height >
             static_cast<std::uint64_t>(walk.largestWidth) * walk.largestHeight) {
@@ -87,8 +89,8 @@ GifWalk WalkGif(ByteSource& source) {
             if (!file.ReadAt(offset, descriptor, sizeof(descriptor))) {
                 return finish(false);
             }
-            const std::uint32_t width = descriptor[4] | (descriptor[5] << 8);
-            const std::uint32_t height = descriptor[6] | (descriptor[7] << 8);
+            const std::uint32_t width = Le16(descriptor + 4);
+            const std::uint32_t height = Le16(descriptor + 6);
             const std::uint64_t table = ColourTableBytes(descriptor[8]);
             offset += 9;
             if (width == 0 || height == 0 || table > size - offset) {

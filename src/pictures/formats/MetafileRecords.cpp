@@ -1,16 +1,10 @@
 #include "pictures/formats/MetafileRecords.h"
 
+#include "pictures/formats/ByteOrder.h"
+
 namespace velmorant {
 
 namespace {
-
-std::uint16_t Le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 constexpr std::size_t kMetaHeaderBytes = 18;
 

@@ -1,5 +1,6 @@
 #include "pictures/formats/PictureHeader.h"
 
+#include "pictures/formats/ByteOrder.h"
 #include "pictures/formats/GifBlocks.h"
 #include "pictures/formats/IconDirectory.h"
 #include "pictures/formats/JpegSegments.h"
@@ -43,8 +44,8 @@ PictureHeader ReadJpeg(ByteSource& file) {
             if (length < 8 || !file.ReadAt(at + 2, frame, sizeof(frame))) {
                 return false;
             }
-            header.height = static_cast<std::uint32_t>((frame[1] << 8) | frame[2]);
-            header.width = static_cast<std::uint32_t>((frame[3] << 8) | frame[4]);
+            header.height = Be16(frame + 1);
+            header.width = Be16(frame + 3);
             // A height of 0 is given later in the file (a DNL marker); a width of 0 never is.
             if (header.width == 0) {
                 header.verdict = HeaderVerdict::Malformed;
