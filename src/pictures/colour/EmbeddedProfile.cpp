@@ -19,18 +19,16 @@ constexpr std::uint16_t kIccProfileTag = 34675;
 // EXIF's colour space 0xFFFF ("uncalibrated") with the interoperability index "R03" (DCF's
 // option file, Adobe RGB), found from a TIFF structure's first directory.
 bool NamesAdobeRgb(TiffReader& tiff) {
-    const std::optional<TiffEntry> exif = tiff.Find(tiff.FirstDirectory(), kExifDirectoryTag);
-    const std::optional<std::int64_t> exifAt = exif ? tiff.FirstInteger(*exif) : std::nullopt;
+    const std::optional<std::int64_t> exifAt = tiff.IntegerOf(tiff.FirstDirectory(), kExifDirectoryTag);
     if (!exifAt || *exifAt <= 0) {
         return false;
     }
-    const std::optional<TiffEntry> space = tiff.Find(static_cast<std::uint64_t>(*exifAt), kColourSpaceTag);
-    const std::optional<std::int64_t> spaceValue = space ? tiff.FirstInteger(*space) : std::nullopt;
-    if (!spaceValue || *spaceValue != 0xFFFF) {
+    const std::optional<std::int64_t> space = tiff.IntegerOf(static_cast<std::uint64_t>(*exifAt), kColourSpaceTag);
+    if (!space || *space != 0xFFFF) {
         return false;
     }
-    const std::optional<TiffEntry> interop = tiff.Find(static_cast<std::uint64_t>(*exifAt), kInteroperabilityTag);
-    const std::optional<std::int64_t> interopAt = interop ? tiff.FirstInteger(*interop) : std::nullopt;
+    const std::optional<std::int64_t> interopAt =
+        tiff.IntegerOf(static_cast<std::uint64_t>(*exifAt), kInteroperabilityTag);
     if (!interopAt || *interopAt <= 0) {
         return false;
     }

@@ -43,6 +43,11 @@ public:
     std::optional<TiffEntry> Find(std::uint64_t directory, std::uint16_t tag);
     // The first value of an entry of any integer type (BYTE, SHORT, LONG, SSHORT, SLONG).
     std::optional<std::int64_t> FirstInteger(const TiffEntry& entry);
+    // The first integer value of the entry with this tag in the directory at `directory`.
+    std::optional<std::int64_t> IntegerOf(std::uint64_t directory, std::uint16_t tag) {
+        const std::optional<TiffEntry> entry = Find(directory, tag);
+        return entry ? FirstInteger(*entry) : std::nullopt;
+    }
     ByteSource& Source() { return source_; }
 
 private:
