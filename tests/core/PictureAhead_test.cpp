@@ -60,6 +60,13 @@ private:
 using Log = std::vector<std::string>;
 constexpr FileStamp kStampA{1000, 77};
 
+// What the stamp reads after kStampA's file was rewritten in place or removed.
+struct Rewrite {
+    const char* name;
+    std::optional<FileStamp> now;
+};
+const Rewrite kRewrites[] = {{"longer", FileStamp{1001, 77}}, {"newer", FileStamp{1000, 78}}, {"gone", std::nullopt}};
+
 class PictureAheadTest : public ::testing::Test {
 protected:
     void SetUp() override { host.ahead = &ahead; }
@@ -85,12 +92,7 @@ TEST_F(PictureAheadTest, AnUnchangedFileDecodedAheadGoesUpAtOnceAfterItsStampIsR
 }
 
 TEST_F(PictureAheadTest, AFileRewrittenInPlaceIsDecodedAfreshAndTheAheadPictureDropped) {
-    struct Case {
-        const char* name;
-        std::optional<FileStamp> now;
-    };
-    for (const Case& c :
-         {Case{"longer", FileStamp{1001, 77}}, Case{"newer", FileStamp{1000, 78}}, Case{"gone", std::nullopt}}) {
+    for (const Rewrite& c : kRewrites) {
         SCOPED_TRACE(c.name);
         RecordingHost h;
         PictureAhead a(h);
@@ -239,12 +241,7 @@ TEST_F(PictureAheadTest, ThePictureUpIsNotDecodedAgainWhileItsFileIsUnchanged) {
 }
 
 TEST_F(PictureAheadTest, ThePictureUpRewrittenOrGoneIsDecodedAfreshAtItsNextVisit) {
-    struct Case {
-        const char* name;
-        std::optional<FileStamp> now;
-    };
-    for (const Case& c :
-         {Case{"longer", FileStamp{1001, 77}}, Case{"newer", FileStamp{1000, 78}}, Case{"gone", std::nullopt}}) {
+    for (const Rewrite& c : kRewrites) {
         SCOPED_TRACE(c.name);
         RecordingHost h;
         PictureAhead a(h);
