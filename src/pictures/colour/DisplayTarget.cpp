@@ -56,23 +56,6 @@ bool SameCurve(const ToneCurve& x, const ToneCurve& y) {
            x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.e == y.e && x.f == y.f;
 }
 
-bool Inverted(const double (&m)[3][3], double (&inverse)[3][3]) {
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-4) {
-        return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            // The cofactor of (j, i) over the determinant.
-            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-            inverse[i][j] = (m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0]) / det;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::shared_ptr<const DisplayTarget> DisplayTarget::Srgb() {
@@ -97,7 +80,7 @@ std::shared_ptr<const DisplayTarget> DisplayTarget::For(const std::optional<Colo
         return Srgb();
     }
     std::shared_ptr<DisplayTarget> t(new DisplayTarget);
-    if (!Inverted(display->toXyz, t->fromXyz_)) {
+    if (!Invert(display->toXyz, t->fromXyz_)) {
         return Srgb();
     }
     static constexpr double kD50[3] = {0.9642, 1.0, 0.8249};
