@@ -10,14 +10,15 @@ ColourTransform::ColourTransform(const ColourSpace& space) : ColourTransform(spa
 
 ColourTransform::ColourTransform(const ColourSpace& space, std::shared_ptr<const DisplayTarget> display)
     : display_(std::move(display)), fineFoot_(display_->FineFoot()) {
-    std::int32_t linear[3][256] = {}; // -kSteps / 2 to 3 * kSteps / 2
+    double light[3][256] = {};
+    std::int32_t linear[3][256] = {}; // in steps: -kSteps / 2 to 3 * kSteps / 2
     for (int c = 0; c < 3; ++c) {
         encode_[c] = display_->Encode(c);
         for (int v = 0; v <= 255; ++v) {
             // A curve may reach a little past black and white (an offset); half of the range past
             // either is kept, which with the matrix's limit keeps the sums in 32 bits.
-            const double light = std::clamp(space.curves[c].Linear(v / 255.0), -0.5, 1.5);
-            linear[c][v] = static_cast<std::int32_t>(std::lround(light * kSteps));
+            light[c][v] = std::clamp(space.curves[c].Linear(v / 255.0), -0.5, 1.5);
+            linear[c][v] = static_cast<std::int32_t>(std::lround(light[c][v] * kSteps));
         }
     }
     // From the space's linear light through D50 XYZ to the display's; a grey is the D50 white's
@@ -35,9 +36,16 @@ ColourTransform::ColourTransform(const ColourSpace& space, std::shared_ptr<const
         for (int j = 0; j < 3; ++j) {
             // No real pair of spaces needs a coefficient beyond 3.5 in size (a wide-gamut one about 2).
             const double m = std::isfinite(toDisplay[i][j]) ? std::clamp(toDisplay[i][j], -3.5, 3.5) : 0.0;
+            // Into sRGB, the products of the light and the coefficient each rounded, as this
+            // conversion has always made them, so that its results stay exactly the same. Into a
+            // display's space, the products rounded once: a picture's curve and a display's both
+            // steep near black (ProPhoto's on Adobe RGB's) need that.
             const auto coefficient = static_cast<std::int32_t>(std::lround(m * kOne));
             for (int v = 0; v <= 255; ++v) {
-                part_[i][j][v] = coefficient * linear[j][v];
+                part_[i][j][v] =
+                    display_->IsSrgb()
+                        ? coefficient * linear[j][v]
+                        : static_cast<std::int32_t>(std::lround(m * light[j][v] * (double{kSteps} * kOne)));
             }
         }
     }
