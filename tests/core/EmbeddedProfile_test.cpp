@@ -162,5 +162,21 @@ TEST(EmbeddedProfile, EveryCutOfAFileIsReadWithoutOverrunningIt) {
     }
 }
 
+TEST(EmbeddedProfile, AProfileFitsOnlyAFrameOfItsOwnChannels) {
+    const std::optional<ColourSpace> rgb = SpaceOfProfile(EmbeddedProfile{kProfile, false});
+    const Bytes greyBytes = icc::GreyProfile(icc::CurvGamma(2.2));
+    const std::optional<ColourSpace> grey = SpaceOfProfile(EmbeddedProfile{greyBytes, false});
+    ASSERT_TRUE(rgb && grey);
+    EXPECT_TRUE(ProfileFitsChannels(*rgb, 3));
+    EXPECT_TRUE(ProfileFitsChannels(*grey, 1));
+    // Crossed, and either on CMYK: shown as stored.
+    EXPECT_FALSE(ProfileFitsChannels(*grey, 3));
+    EXPECT_FALSE(ProfileFitsChannels(*rgb, 1));
+    EXPECT_FALSE(ProfileFitsChannels(*rgb, 4));
+    EXPECT_FALSE(ProfileFitsChannels(*grey, 4));
+    // Adobe RGB by EXIF is an RGB space.
+    EXPECT_FALSE(ProfileFitsChannels(AdobeRgbSpace(), 1));
+}
+
 } // namespace
 } // namespace velmorant

@@ -139,4 +139,8 @@ std::optional<ColourSpace> SpaceOfProfile(const EmbeddedProfile& profile) {
     return std::nullopt;
 }
 
+bool ProfileFitsChannels(const ColourSpace& space, int frameChannels) {
+    return frameChannels == (space.grey ? 1 : 3);
+}
+
 } // namespace velmorant
