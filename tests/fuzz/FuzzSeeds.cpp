@@ -1,7 +1,7 @@
 // Writes the fuzzer's seed corpus: one small well-formed file of each kind the checks read, built
 // here byte by byte (JPEG with an EXIF orientation, PNG, BMP, GIF, icon with a bitmap and a PNG
-// image, TIFF in both byte orders, plain and placeable WMF, EMF), colour profiles of each kind, and a
-// JPEG and a TIFF that embed one.
+// image, TIFF in both byte orders, plain and placeable WMF, EMF), colour profiles of each kind
+// (pictures' and displays'), and a JPEG and a TIFF that embed one.
 //   usage: FuzzSeeds FOLDER
 
 #include <cstdint>
@@ -221,6 +221,16 @@ int main(int argc, char** argv) {
          velmorant::icc::RgbProfile(4, velmorant::icc::kProPhotoColorants, velmorant::icc::Para(1, {2.2, 1.1, -0.1}),
                                     velmorant::icc::Para(2, {2.0, 0.95, 0.05, 0.01}),
                                     velmorant::icc::Para(4, {2.4, 0.9, 0.1, 0.08, 0.04, 0.01, 0.0}))},
+        {"display-p3.icc",
+         velmorant::icc::RgbProfile(4, velmorant::icc::kDisplayP3Colorants, velmorant::icc::SrgbPara(),
+                                    velmorant::icc::SrgbPara(), velmorant::icc::SrgbPara())},
+        {"display-lstar.icc",
+         velmorant::icc::RgbProfile(4, velmorant::icc::kAdobeRgbColorants, velmorant::icc::LStarPara(),
+                                    velmorant::icc::LStarPara(), velmorant::icc::LStarPara())},
+        {"display-tables.icc",
+         velmorant::icc::RgbProfile(2, velmorant::icc::kWideGamutColorants,
+                                    velmorant::icc::CurvTable({0, 0, 9000, 30000, 26000, 50000, 65535, 65535}),
+                                    velmorant::icc::CurvTableOfGamma(64, 2.2), velmorant::icc::CurvGamma(1.8))},
         {"profile.jpg", JpegWithProfile(velmorant::icc::AdobeRgbProfile(4))},
         {"profile.tif", TiffWithProfile(velmorant::icc::AdobeRgbProfile(2))},
     };

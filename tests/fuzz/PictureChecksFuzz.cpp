@@ -1,11 +1,13 @@
 // libFuzzer target over the picture-file checks that run before any decoder or GDI sees a file:
 // the header reader, the GIF block walk, the icon directory check, the TIFF directory reader, the
 // metafile record walks, the turning arithmetic, the colour profile reader (the bytes as a profile,
-// and a profile that reads cut at every length) with the conversion it builds, and the search for
-// a profile in a JPEG or TIFF file. Any overrun, overflow or crash the sanitizers
+// and a profile that reads cut at every length) with the conversion it builds, the bytes as a
+// display's profile with the target made from it and conversions into it, and the search for a
+// profile in a JPEG or TIFF file. Any overrun, overflow or crash the sanitizers
 // see is a finding; so is a verdict that contradicts the caps.
 
 #include "pictures/colour/ColourTransform.h"
+#include "pictures/colour/DisplayProfile.h"
 #include "pictures/colour/EmbeddedProfile.h"
 #include "pictures/colour/IccProfile.h"
 #include "pictures/formats/ByteSource.h"
@@ -113,6 +115,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (n < declared) {
                 Require(!ReadIccProfile(cut.data(), cut.size()).has_value());
             }
+        }
+    }
+    // The bytes as a display's profile. One that reads makes a target whose conversions keep every
+    // alpha; one that does not is sRGB's target.
+    const std::optional<ColourSpace> display = ReadDisplayProfile(data, size);
+    const std::shared_ptr<const DisplayTarget> target = DisplayTarget::For(display);
+    Require(display.has_value() || target == DisplayTarget::Srgb());
+    if (display) {
+        Require(ReadIccProfile(data, size, ProfileUse::Display).has_value() && !display->grey);
+        for (const ColourSpace& source : {SrgbSpace(), AdobeRgbSpace()}) {
+            const ColourTransform into(source, target);
+            std::uint32_t pixels[4] = {0xFF000000u, 0xFFFFFFFFu, 0x80402010u, 0x00000000u};
+            into.Apply(pixels, 4);
+            Require(pixels[0] >> 24 == 0xFF && pixels[1] >> 24 == 0xFF && pixels[2] >> 24 == 0x80 && pixels[3] == 0);
+        }
+        // A display that is sRGB to within the tables leaves untagged pictures alone.
+        Require(!target->IsSrgb() || ColourTransform(SrgbSpace(), target).Identity());
+        if (const std::optional<ColourSpace> space = ReadIccProfile(data, size)) {
+            std::uint32_t pixel = 0xFF123456u;
+            ColourTransform(*space, target).Apply(&pixel, 1);
+            Require(pixel >> 24 == 0xFF);
         }
     }
     // The bytes as a JPEG or a TIFF file that may embed one.

@@ -15,7 +15,8 @@ core = [os.path.join(src, "pictures", "formats", f) for f in
         ("ByteSource.cpp", "PictureHeader.cpp", "GifBlocks.cpp", "IconDirectory.cpp", "PictureOrientation.cpp",
          "MetafileRecords.cpp", "TiffReader.cpp", "JpegSegments.cpp")]
 core += [os.path.join(src, "pictures", "colour", f) for f in
-         ("ColourSpace.cpp", "IccProfile.cpp", "ColourTransform.cpp", "EmbeddedProfile.cpp")]
+         ("ColourSpace.cpp", "IccProfile.cpp", "ColourTransform.cpp", "EmbeddedProfile.cpp", "InverseCurve.cpp",
+          "DisplayTarget.cpp", "DisplayProfile.cpp")]
 here = os.path.join(source_dir, "tests", "fuzz")
 os.makedirs(work, exist_ok=True)
 fuzzer = os.path.join(work, "picture_checks_fuzz")
