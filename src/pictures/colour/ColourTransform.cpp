@@ -41,11 +41,10 @@ ColourTransform::ColourTransform(const ColourSpace& space, std::shared_ptr<const
             // display's space, the products rounded once: a picture's curve and a display's both
             // steep near black (ProPhoto's on Adobe RGB's) need that.
             const auto coefficient = static_cast<std::int32_t>(std::lround(m * kOne));
+            const double scale = m * kSteps * kOne;
             for (int v = 0; v <= 255; ++v) {
-                part_[i][j][v] =
-                    display_->IsSrgb()
-                        ? coefficient * linear[j][v]
-                        : static_cast<std::int32_t>(std::lround(m * light[j][v] * (double{kSteps} * kOne)));
+                const std::int32_t once = static_cast<std::int32_t>(std::lround(scale * light[j][v]));
+                part_[i][j][v] = display_->IsSrgb() ? coefficient * linear[j][v] : once;
             }
         }
     }

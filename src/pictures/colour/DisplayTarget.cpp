@@ -43,7 +43,8 @@ bool NeedsFineFoot(const InverseCurve& inverse) {
     using T = DisplayTarget;
     for (int s = 0; s < T::kFootSteps * T::kFine; ++s) {
         const double fine = s == 0 ? 0.0 : (s + 0.5) / (double{T::kSteps} * T::kFine);
-        const double coarse = (s / T::kFine + 0.5) / T::kSteps;
+        const int step = s >> T::kFineBits;
+        const double coarse = (step + 0.5) / T::kSteps; // the step's middle
         if (255.0 * std::fabs(inverse.Stored(fine) - inverse.Stored(coarse)) > 0.5) {
             return true;
         }
