@@ -40,6 +40,9 @@ TEST(ColourTransform, OtherSpacesAreConverted) {
     const Bytes srgbCurve = Para(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045});
     EXPECT_FALSE(Of(RgbProfile(4, kProPhotoColorants, srgbCurve, srgbCurve, srgbCurve)).Identity());
     EXPECT_FALSE(Of(GreyProfile(CurvGamma(2.2))).Identity());
+    // A curve a little off sRGB's that moves no saturated colour more than a level, but some greys one.
+    const Bytes nearly = Para(3, {2.42, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045});
+    EXPECT_FALSE(Of(RgbProfile(4, kSrgbColorants, nearly, nearly, nearly)).Identity());
 }
 
 TEST(ColourTransform, ASpaceIsSrgbOnlyWhenItsSaturatedColoursStayToo) {
