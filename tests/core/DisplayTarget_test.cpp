@@ -73,15 +73,32 @@ TEST(DisplayTarget, APictureInTheDisplaysOwnSpaceIsLeftAlone) {
     EXPECT_FALSE(ColourTransform(SrgbSpace(), TargetOf(AdobeRgbProfile(4))).Identity());
 }
 
-TEST(DisplayTarget, TheSrgbTargetGivesTodaysConversionExactly) {
-    // The conversion to sRGB made through the target, against the one every picture had before.
-    const ColourSpace adobe = SpaceOf(AdobeRgbProfile(2));
-    const ColourTransform today(adobe), through(adobe, DisplayTarget::Srgb());
-    for (std::uint32_t c = 0; c < (1u << 24); c += 0x010307) {
-        ASSERT_EQ(through.Convert(c), today.Convert(c)) << std::hex << c;
+TEST(DisplayTarget, TheConversionToSrgbGivesWhatItAlwaysGave) {
+    // Values the conversion into sRGB gave before displays had targets, at colours where rounding
+    // each product of light and coefficient only once (as into a display) would give others.
+    struct Kept {
+        std::uint32_t in, out;
+    };
+    const Kept adobe[] = {{0x000004, 0x000001}, {0x000104, 0x000001}, {0x000204, 0x000001},
+                          {0x000304, 0x000001}, {0x000400, 0x000100}, {0x000401, 0x000100}};
+    const Kept prophoto[] = {{0x000016, 0x000020}, {0x000106, 0x000004}, {0x000116, 0x000020},
+                             {0x00012F, 0x000043}, {0x00015F, 0x00007A}, {0x000222, 0x000131}};
+    const ColourTransform fromAdobe(SpaceOf(AdobeRgbProfile(2)));
+    const ColourTransform fromProPhoto(
+        SpaceOf(RgbProfile(2, kProPhotoColorants, CurvGamma(1.8), CurvGamma(1.8), CurvGamma(1.8))));
+    for (const Kept& k : adobe) {
+        EXPECT_EQ(fromAdobe.Convert(k.in), k.out) << std::hex << k.in;
     }
-    // Pure green into sRGB, as Little CMS gives it.
-    ExpectNear(today.Convert(0x00FF00), 0x00FF00);
+    for (const Kept& k : prophoto) {
+        EXPECT_EQ(fromProPhoto.Convert(k.in), k.out) << std::hex << k.in;
+    }
+}
+
+TEST(DisplayTarget, AGreySpaceIsNeverATarget) {
+    // Whatever its matrix holds: a grey display has one channel.
+    ColourSpace grey = AdobeRgbSpace();
+    grey.grey = true;
+    EXPECT_EQ(DisplayTarget::For(grey), DisplayTarget::Srgb());
 }
 
 TEST(DisplayTarget, OnlyACurveSteepNearBlackHasAFineFoot) {

@@ -183,5 +183,43 @@ INSTANTIATE_TEST_SUITE_P(ColourTransform, DisplayAgreesWithLittleCms,
                                     "On" + Displays()[static_cast<std::size_t>(std::get<1>(param.param))].name;
                          });
 
+TEST(ColourTransform, AGreyPictureOnADisplayAsLittleCmsShowsIt) {
+    // A grey is the connection space's white at its light: on a display whose colorants do not add
+    // up to that white (here its blue is a tenth too strong) it is not the display's own grey.
+    double bluish[3][3] = {};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            bluish[i][j] = kAdobeRgbColorants[i][j] * (i == 2 ? 1.1 : 1.0);
+        }
+    }
+    const Bytes greyBytes = GreyProfile(CurvGamma(2.2));
+    const std::optional<ColourSpace> grey = ReadIccProfile(greyBytes.data(), greyBytes.size());
+    ASSERT_TRUE(grey.has_value());
+    const UniqueProfile input = Open(greyBytes);
+    for (const Bytes& displayBytes :
+         {AdobeRgbProfile(2), RgbProfile(4, kAdobeRgbColorants, LStarPara(), LStarPara(), LStarPara()),
+          RgbProfile(2, bluish, CurvGamma(2.2), CurvGamma(2.2), CurvGamma(2.2))}) {
+        const ColourTransform ours(*grey,
+                                   DisplayTarget::For(ReadDisplayProfile(displayBytes.data(), displayBytes.size())));
+        const UniqueProfile output = Open(displayBytes);
+        cmsHTRANSFORM t = cmsCreateTransform(input.get(), TYPE_GRAY_DBL, output.get(), TYPE_RGB_DBL,
+                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        ASSERT_NE(t, nullptr);
+        for (int v = 0; v <= 255; ++v) {
+            const double in = v / 255.0;
+            double out[3] = {};
+            cmsDoTransform(t, &in, out, 1);
+            std::uint32_t pixel = 0xFF000000u | static_cast<std::uint32_t>(v) * 0x010101u;
+            ours.Apply(&pixel, 1);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(static_cast<int>((pixel >> (16 - 8 * k)) & 0xFF),
+                            static_cast<int>(std::lround(255.0 * std::clamp(out[k], 0.0, 1.0))), 1)
+                    << v << " channel " << k;
+            }
+        }
+        cmsDeleteTransform(t);
+    }
+}
+
 } // namespace
 } // namespace velmorant

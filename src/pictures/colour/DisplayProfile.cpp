@@ -17,9 +17,6 @@ bool Drivable(const ToneCurve& curve) {
     if (!std::isfinite(black) || !std::isfinite(white) || !(white > black)) {
         return false;
     }
-    if (curve.kind == ToneCurve::Kind::Table && curve.table.size() >= 2 && curve.table.front() >= curve.table.back()) {
-        return false;
-    }
     const double back = InverseCurve(curve).Stored(white);
     return std::isfinite(back) && std::fabs(back - 1.0) < 0.5 / 255.0;
 }
@@ -31,11 +28,9 @@ std::optional<ColourSpace> ReadDisplayProfile(const std::uint8_t* data, std::siz
         return std::nullopt;
     }
     std::optional<ColourSpace> space = ReadIccProfile(data, size, ProfileUse::Display);
-    if (!space || space->grey) {
-        return std::nullopt;
-    }
+    // A grey profile's space has one colorant, the white, and so no inverse either.
     double inverse[3][3] = {};
-    if (!Invert(space->toXyz, inverse)) {
+    if (!space || !Invert(space->toXyz, inverse)) {
         return std::nullopt;
     }
     for (const ToneCurve& curve : space->curves) {
