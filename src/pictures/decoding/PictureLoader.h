@@ -10,6 +10,7 @@
 //
 // The loader keeps no state between calls: any thread that has initialised COM may call it.
 
+#include "pictures/decoding/DiskFile.h"
 #include "platform/Failure.h"
 #include "pictures/Picture.h"
 #include "pictures/formats/PictureHeader.h"
@@ -37,8 +38,5 @@ Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions
 
 // The same decoding for a picture file's bytes already in memory (a resource of the program).
 Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoadOptions& options = {});
-
-// The largest file the loader reads; bigger ones fail at once.
-inline constexpr unsigned long long kMaxPictureFileBytes = 256ull * 1024 * 1024;
 
 } // namespace velmorant
