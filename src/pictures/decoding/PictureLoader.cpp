@@ -290,18 +290,38 @@ std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapF
     return transform;
 }
 
-// The raster picture in `stream`, whose header has been read as `header` from `file`.
-Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHeader& header,
-                             const PictureLoadOptions& options) {
+// The frame that stands for a raster file, with what every pipeline needs to know of it.
+struct RasterFrame {
     ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    int storedWidth = 0;
+    int storedHeight = 0;
+    // EXIF's turn that shows the picture upright (1: as stored).
+    int orientation = 1;
+    // The stored pixel format, read once: it decides the colour conversion and the preview's order.
+    std::optional<WICPixelFormatGUID> pixels;
+
+    // The natural size: the picture upright.
+    int Width() const { return SwapsSides(orientation) ? storedHeight : storedWidth; }
+    int Height() const { return SwapsSides(orientation) ? storedWidth : storedHeight; }
+};
+
+// Photos are stored as the camera lay and carry the turn that shows them upright. (Wine's
+// flip-rotator does no quarter turns, so the loader turns the pixels itself.)
+int OrientationOf(const PictureHeader& header) {
+    return header.format == PictureFormat::Jpeg || header.format == PictureFormat::Tiff ? header.orientation : 1;
+}
+
+Expected<RasterFrame> OpenFrame(IStream* stream, const PictureHeader& header) {
+    RasterFrame raster;
     if (const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_IWICImagingFactory, factory.put_void());
+                                            IID_IWICImagingFactory, raster.factory.put_void());
         FAILED(hr)) {
         return DecoderFailure(hr);
     }
     ComPtr<IWICBitmapDecoder> decoder;
     if (const HRESULT hr =
-            factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder.put());
+            raster.factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder.put());
         FAILED(hr)) {
         return DecoderFailure(hr);
     }
@@ -309,90 +329,92 @@ Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHea
     if (!chosen) {
         return chosen.error();
     }
-    const ComPtr<IWICBitmapFrameDecode> frame = *chosen;
+    raster.frame = *chosen;
     UINT width = 0, height = 0;
-    if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 ||
+    if (FAILED(raster.frame->GetSize(&width, &height)) || width == 0 || height == 0 ||
         VerdictOnSize(width, height) != HeaderVerdict::Decode) {
         return BadPicture();
     }
-    // Photos are stored as the camera lay and carry the turn that shows them upright. (Wine's
-    // flip-rotator does no quarter turns, so the loader turns the pixels itself.)
-    const int orientation =
-        header.format == PictureFormat::Jpeg || header.format == PictureFormat::Tiff ? header.orientation : 1;
-    const bool swap = SwapsSides(orientation);
-    // The stored pixel format, once: it decides the colour conversion and the preview's order.
-    std::optional<WICPixelFormatGUID> framePixels;
-    if (WICPixelFormatGUID pixels{}; SUCCEEDED(frame->GetPixelFormat(&pixels))) {
-        framePixels = pixels;
+    raster.storedWidth = static_cast<int>(width);
+    raster.storedHeight = static_cast<int>(height);
+    raster.orientation = OrientationOf(header);
+    if (WICPixelFormatGUID pixels{}; SUCCEEDED(raster.frame->GetPixelFormat(&pixels))) {
+        raster.pixels = pixels;
     }
-    const std::optional<ColourTransform> colour =
-        ColourOf(factory.get(), frame.get(), framePixels, file, header.format);
+    return raster;
+}
 
-    // Premultiplied BGRA: copied opaque, transparent parts come out black.
-    auto convert = [&](IWICBitmapSource* from) -> Expected<ComPtr<IWICFormatConverter>> {
-        ComPtr<IWICFormatConverter> converter;
-        if (const HRESULT hr = factory->CreateFormatConverter(converter.put()); FAILED(hr)) {
-            return DecoderFailure(hr);
-        }
-        if (const HRESULT hr = converter->Initialize(from, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                                     nullptr, 0.0, WICBitmapPaletteTypeCustom);
-            FAILED(hr)) {
-            return DecoderFailure(hr);
-        }
-        return converter;
-    };
+// Premultiplied BGRA: copied opaque, transparent parts come out black.
+Expected<ComPtr<IWICFormatConverter>> ToPbgra(IWICImagingFactory* factory, IWICBitmapSource* from) {
+    ComPtr<IWICFormatConverter> converter;
+    if (const HRESULT hr = factory->CreateFormatConverter(converter.put()); FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    if (const HRESULT hr = converter->Initialize(from, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
+                                                 0.0, WICBitmapPaletteTypeCustom);
+        FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    return converter;
+}
 
-    // The natural size is the picture upright.
-    const int storedW = static_cast<int>(width);
-    const int storedH = static_cast<int>(height);
-    const int w = swap ? storedH : storedW;
-    const int h = swap ? storedW : storedH;
-    if (options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0) {
-        // Scaled as stored, to the size that turns into the one asked for.
-        const LONG cx = swap ? options.scaledTo->cy : options.scaledTo->cx;
-        const LONG cy = swap ? options.scaledTo->cx : options.scaledTo->cy;
-        // The scaler straight after the frame, where WIC lets a decoder scale while it decodes (a
-        // JPEG by its DCT); palette pictures are converted first, since a filter cannot mix indices.
-        const bool indexed =
-            framePixels && IsOneOf(*framePixels, {&GUID_WICPixelFormat1bppIndexed, &GUID_WICPixelFormat2bppIndexed,
+// The preview's pipeline: the whole picture scaled to `size` (upright) with a good filter.
+Expected<Picture> ScaledPicture(const RasterFrame& raster, SIZE size, const std::optional<ColourTransform>& colour) {
+    // Scaled as stored, to the size that turns into the one asked for.
+    const bool swap = SwapsSides(raster.orientation);
+    const LONG cx = swap ? size.cy : size.cx;
+    const LONG cy = swap ? size.cx : size.cy;
+    // The scaler straight after the frame, where WIC lets a decoder scale while it decodes (a
+    // JPEG by its DCT); palette pictures are converted first, since a filter cannot mix indices.
+    const bool indexed =
+        raster.pixels && IsOneOf(*raster.pixels, {&GUID_WICPixelFormat1bppIndexed, &GUID_WICPixelFormat2bppIndexed,
                                                   &GUID_WICPixelFormat4bppIndexed, &GUID_WICPixelFormat8bppIndexed});
-        ComPtr<IWICFormatConverter> before, after;
-        if (indexed) {
-            auto converted = convert(frame.get());
-            if (!converted) {
-                return converted.error();
-            }
-            before = *converted;
+    IWICImagingFactory* const factory = raster.factory.get();
+    ComPtr<IWICFormatConverter> before, after;
+    if (indexed) {
+        auto converted = ToPbgra(factory, raster.frame.get());
+        if (!converted) {
+            return converted.error();
         }
-        ComPtr<IWICBitmapScaler> scaler;
-        if (const HRESULT hr = factory->CreateBitmapScaler(scaler.put()); FAILED(hr)) {
-            return DecoderFailure(hr);
-        }
-        IWICBitmapSource* const input = indexed ? static_cast<IWICBitmapSource*>(before.get()) : frame.get();
-        if (const HRESULT hr =
-                scaler->Initialize(input, static_cast<UINT>(cx), static_cast<UINT>(cy), WICBitmapInterpolationModeFant);
-            FAILED(hr)) {
-            return DecoderFailure(hr);
-        }
-        if (!indexed) {
-            auto converted = convert(scaler.get());
-            if (!converted) {
-                return converted.error();
-            }
-            after = *converted;
-        }
-        IWICBitmapSource* const scaled = indexed ? static_cast<IWICBitmapSource*>(scaler.get()) : after.get();
-        auto dib = DibFrom(scaled, WICRect{0, 0, cx, cy}, orientation, colour);
-        if (!dib) {
-            return dib.error();
-        }
-        // The pixels are the picture drawn at the scaled size; the natural size stays the file's.
-        return Picture::FromBitmap(std::move(dib).value(), w, h, RECT{0, 0, w, h});
+        before = *converted;
     }
+    ComPtr<IWICBitmapScaler> scaler;
+    if (const HRESULT hr = factory->CreateBitmapScaler(scaler.put()); FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    IWICBitmapSource* const input = indexed ? static_cast<IWICBitmapSource*>(before.get()) : raster.frame.get();
+    if (const HRESULT hr =
+            scaler->Initialize(input, static_cast<UINT>(cx), static_cast<UINT>(cy), WICBitmapInterpolationModeFant);
+        FAILED(hr)) {
+        return DecoderFailure(hr);
+    }
+    if (!indexed) {
+        auto converted = ToPbgra(factory, scaler.get());
+        if (!converted) {
+            return converted.error();
+        }
+        after = *converted;
+    }
+    IWICBitmapSource* const scaled = indexed ? static_cast<IWICBitmapSource*>(scaler.get()) : after.get();
+    auto dib = DibFrom(scaled, WICRect{0, 0, cx, cy}, raster.orientation, colour);
+    if (!dib) {
+        return dib.error();
+    }
+    // The pixels are the picture drawn at the scaled size; the natural size stays the file's.
+    const int w = raster.Width();
+    const int h = raster.Height();
+    return Picture::FromBitmap(std::move(dib).value(), w, h, RECT{0, 0, w, h});
+}
 
+// The saver's pipeline: the picture at its natural size, of which only the part `keepOnly` names
+// (upright coordinates; none: all of it) is decoded into pixels.
+Expected<Picture> KeptPicture(const RasterFrame& raster, const std::function<RECT(int, int)>& keepOnly,
+                              const std::optional<ColourTransform>& colour) {
+    const int w = raster.Width();
+    const int h = raster.Height();
     RECT part{0, 0, w, h};
-    if (options.keepOnly) {
-        part = options.keepOnly(w, h);
+    if (keepOnly) {
+        part = keepOnly(w, h);
         part.left = std::clamp<LONG>(part.left, 0, w);
         part.top = std::clamp<LONG>(part.top, 0, h);
         part.right = std::clamp<LONG>(part.right, part.left, w);
@@ -402,18 +424,33 @@ Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHea
             part = RECT{0, 0, 1, 1};
         }
     }
-    const PixelRect stored =
-        StoredRectOf(orientation, storedW, storedH, PixelRect{part.left, part.top, part.right, part.bottom});
-    auto converter = convert(frame.get());
+    const PixelRect stored = StoredRectOf(raster.orientation, raster.storedWidth, raster.storedHeight,
+                                          PixelRect{part.left, part.top, part.right, part.bottom});
+    auto converter = ToPbgra(raster.factory.get(), raster.frame.get());
     if (!converter) {
         return converter.error();
     }
-    auto dib = DibFrom(converter->get(), WICRect{stored.left, stored.top, stored.Width(), stored.Height()}, orientation,
-                       colour);
+    auto dib = DibFrom(converter->get(), WICRect{stored.left, stored.top, stored.Width(), stored.Height()},
+                       raster.orientation, colour);
     if (!dib) {
         return dib.error();
     }
     return Picture::FromBitmap(std::move(dib).value(), w, h, part);
+}
+
+// The raster picture in `stream`, whose header has been read as `header` from `file`.
+Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHeader& header,
+                             const PictureLoadOptions& options) {
+    auto raster = OpenFrame(stream, header);
+    if (!raster) {
+        return raster.error();
+    }
+    const std::optional<ColourTransform> colour =
+        ColourOf(raster->factory.get(), raster->frame.get(), raster->pixels, file, header.format);
+    if (options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0) {
+        return ScaledPicture(*raster, *options.scaledTo, colour);
+    }
+    return KeptPicture(*raster, options.keepOnly, colour);
 }
 
 // What a file starts with decides how it is read: metafiles play through GDI from their bytes,
