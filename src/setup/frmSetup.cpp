@@ -89,7 +89,7 @@ private:
 
 frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode) : store_(store), decode_(std::move(decode)) {
     // Drawn off screen and copied in one go, so the tiles never flicker over the background.
-    PaintBackBuffered();
+    PaintsItself(Painting::BackBuffered);
 }
 
 std::size_t frmSetup::SlotIndex(int slot) {
@@ -122,7 +122,7 @@ Status frmSetup::Load(int dpi) {
     static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
 
-    requestedDpi_ = dpi;
+    FixDpi(dpi);
     tileStarted_ = false;
     sChosenPath_.fill(std::wstring{});
     sStoredPath_.fill(std::wstring{});
@@ -133,11 +133,11 @@ Status frmSetup::Load(int dpi) {
     // density the window really has.
     const int sys = SystemDpi();
     const POINT corner{TwipsToPixels(kSetupClientLeft, sys), TwipsToPixels(kSetupClientTop, sys)};
-    dpi_ = dpi > 0 ? dpi : DpiForPoint(corner);
-    const RECT client{TwipsToPixels(kSetupClientLeft, dpi_), TwipsToPixels(kSetupClientTop, dpi_),
-                      TwipsToPixels(kSetupClientLeft + kSetupClientWidth, dpi_),
-                      TwipsToPixels(kSetupClientTop + kSetupClientHeight, dpi_)};
-    const RECT outer = WindowRectForClient(client, kStyle, kExStyle, dpi_);
+    const int firstDpi = dpi > 0 ? dpi : DpiForPoint(corner);
+    const RECT client{TwipsToPixels(kSetupClientLeft, firstDpi), TwipsToPixels(kSetupClientTop, firstDpi),
+                      TwipsToPixels(kSetupClientLeft + kSetupClientWidth, firstDpi),
+                      TwipsToPixels(kSetupClientTop + kSetupClientHeight, firstDpi)};
+    const RECT outer = WindowRectForClient(client, kStyle, kExStyle, firstDpi);
     // Controls and Form_Load come at WM_CREATE, before the window is visible.
     auto created = CreateForm(FormClass{kClassName, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
                                         LoadCursorW(nullptr, IDC_ARROW)},
@@ -178,7 +178,7 @@ bool frmSetup::CreateControls() {
         }
         // Each control made at its place and size for the window's density: nothing moves it again
         // before the window shows.
-        const PixelRect r = ToPixels(c, dpi_);
+        const PixelRect r = ToPixels(c, Dpi());
         const RECT place{r.left, r.top, r.left + r.width, r.top + r.height};
         const std::wstring caption(c.caption);
         auto* menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -247,7 +247,7 @@ bool frmSetup::CreateControls() {
 
 void frmSetup::MakeFonts() {
     LOGFONTW arial{};
-    arial.lfHeight = -PointsToPixels(kArial9Points, dpi_);
+    arial.lfHeight = -PointsToPixels(kArial9Points, Dpi());
     arial.lfWeight = FW_NORMAL;
     arial.lfCharSet = DEFAULT_CHARSET;
     arial.lfOutPrecision = OUT_TT_PRECIS;
@@ -256,7 +256,7 @@ void frmSetup::MakeFonts() {
     lstrcpynW(arial.lfFaceName, L"Arial", LF_FACESIZE);
     arial9_.reset(CreateFontIndirectW(&arial));
 
-    LOGFONTW dialog = DefaultDialogFont(dpi_);
+    LOGFONTW dialog = DefaultDialogFont(Dpi());
     dialog.lfWeight = FW_NORMAL;
     dialogFont_.reset(CreateFontIndirectW(&dialog));
     dialog.lfWeight = FW_BOLD;
@@ -276,7 +276,7 @@ void frmSetup::LayOut() {
         if (!h) {
             continue;
         }
-        const PixelRect r = ToPixels(c, dpi_);
+        const PixelRect r = ToPixels(c, Dpi());
         SetWindowPos(h, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
         const int slot = SlotOfButtonId(c.id);
         const bool bold = slot != 0 && bold_[static_cast<std::size_t>(slot)];
@@ -285,8 +285,8 @@ void frmSetup::LayOut() {
 }
 
 void frmSetup::PlaceWindow(const RECT* suggested) {
-    const int width = TwipsToPixels(kSetupClientWidth, dpi_);
-    const int height = TwipsToPixels(kSetupClientHeight, dpi_);
+    const int width = TwipsToPixels(kSetupClientWidth, Dpi());
+    const int height = TwipsToPixels(kSetupClientHeight, Dpi());
     // The frame around the client area as the system really draws it, whatever its metrics.
     RECT outer{};
     RECT inner{};
@@ -298,8 +298,8 @@ void frmSetup::PlaceWindow(const RECT* suggested) {
     const int topEdge = origin.y - outer.top;
     const int extraW = (outer.right - outer.left) - inner.right;
     const int extraH = (outer.bottom - outer.top) - inner.bottom;
-    int x = TwipsToPixels(kSetupClientLeft, dpi_) - leftEdge;
-    int y = TwipsToPixels(kSetupClientTop, dpi_) - topEdge;
+    int x = TwipsToPixels(kSetupClientLeft, Dpi()) - leftEdge;
+    int y = TwipsToPixels(kSetupClientTop, Dpi()) - topEdge;
     if (suggested) {
         x = suggested->left;
         y = suggested->top;
@@ -314,11 +314,10 @@ void frmSetup::PlaceWindow(const RECT* suggested) {
     }
 }
 
-void frmSetup::ApplyDpi(int dpi, const RECT* suggested) {
-    dpi_ = dpi > 0 ? dpi : 96;
+void frmSetup::OnDpiChanged(const RECT& suggested) {
     MakeFonts();
     LayOut();
-    PlaceWindow(suggested);
+    PlaceWindow(&suggested);
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
@@ -383,12 +382,12 @@ void frmSetup::Form_Load() {
     }
 }
 
-void frmSetup::Form_Paint(HDC dc) const {
+void frmSetup::Form_Paint(HDC dc) {
     RECT client{};
     GetClientRect(hwnd(), &client);
     // The background colour under the tiles, for any part they might not reach.
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    DcTileSurface surface(dc, client.right, client.bottom, dpi_);
+    DcTileSurface surface(dc, client.right, client.bottom, Dpi());
     ImageCarrier carrier(image2_, GetSetupControl(SetupControlId::Image2));
     TileForm(surface, carrier, 0);
 }
@@ -455,7 +454,7 @@ Status frmSetup::LoadPreview(const std::wstring& path) {
     previewWanted_ = lastPreviewTicket_;
     // The step is done when the decode has started: the dialog goes on (bold caption, the store
     // written) and the preview shows when the picture is ready; a failed load leaves it as it was.
-    previewWorker_->Decode(previewWanted_, path, StretchedOptions(SIZE{client.right, client.bottom}, dpi_));
+    previewWorker_->Decode(previewWanted_, path, StretchedOptions(SIZE{client.right, client.bottom}, Dpi()));
     return Ok();
 }
 
@@ -551,9 +550,7 @@ LRESULT frmSetup::OnColour(HDC dc, HWND control) {
 LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
-        // The density first, so that the fonts and the controls are made for it once.
-        const int dpi = requestedDpi_ > 0 ? requestedDpi_ : DpiForWindow(hwnd());
-        dpi_ = dpi > 0 ? dpi : 96;
+        // The fonts and the controls made once, for the density the form base has found.
         MakeFonts();
         if (!CreateControls()) {
             return -1;
@@ -589,11 +586,6 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFOCUS:
         FocusRemembered();
-        return 0;
-    case WM_DPICHANGED:
-        if (requestedDpi_ <= 0) {
-            ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-        }
         return 0;
     case WM_CLOSE:
         // The close box and the system menu close as Cancel does.

@@ -59,8 +59,6 @@ public:
     // Outside 500 to 30500 the slider goes to the nearer end.
     void SetSliderPosition(std::int32_t position);
 
-    int Dpi() const { return dpi_; }
-
     // A preview is being decoded; it shows when ready.
     bool PreviewLoading() const { return previewWanted_ != 0; }
 
@@ -74,17 +72,19 @@ public:
 protected:
     LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The first paint takes the tile decoded ahead; every paint draws the background from it.
-    void PaintForm(HDC dc) override {
+    void Paint(HDC dc) override {
         TakeTile();
         Form_Paint(dc);
     }
+    // Fonts, controls and the window's size made anew for the new density.
+    void OnDpiChanged(const RECT& suggested) override;
     void OnDestroyed() override;
 
 private:
     static std::size_t SlotIndex(int slot);
 
     void Form_Load();
-    void Form_Paint(HDC dc) const;
+    void Form_Paint(HDC dc);
     void cmdOK_Click();
     void cmdCancel_Click();
     void Command_Click(int slot);
@@ -100,7 +100,6 @@ private:
     Status SetCaptionBold(const PictureSlot& slot, bool bold) override;
 
     [[nodiscard]] bool CreateControls();
-    void ApplyDpi(int dpi, const RECT* suggested);
     void MakeFonts();
     void LayOut();
     void PlaceWindow(const RECT* suggested);
@@ -114,8 +113,6 @@ private:
     void TakeTile();
 
     SettingsStore& store_;
-    int requestedDpi_ = 0;
-    int dpi_ = 96;
     std::array<HWND, kSetupControlCount> controls_{};
     std::array<FrameControl, 3> frames_;
     ImageControl image1_;
