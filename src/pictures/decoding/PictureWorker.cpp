@@ -283,9 +283,8 @@ std::optional<PictureResult> PictureWorker::WaitResult() {
     std::list<Job> taken;
     {
         std::unique_lock<std::mutex> guard(shared_->lock);
-        shared_->finished.wait(guard, [this] {
-            return !shared_->results.empty() || (shared_->jobs.empty() && shared_->running.empty());
-        });
+        shared_->finished.wait(
+            guard, [this] { return !shared_->results.empty() || (shared_->jobs.empty() && shared_->running.empty()); });
         if (shared_->results.empty()) {
             return std::nullopt;
         }
