@@ -436,42 +436,37 @@ CommonDialog& frmSetup::CommonDialog1() {
 Status frmSetup::LoadPreview(const std::wstring& path) {
     // Whatever was on its way is no longer wanted.
     if (previewWanted_ != 0) {
-        previewWorker_->Forget(previewWanted_);
+        preview_->Forget(previewWanted_);
         previewWanted_ = 0;
     }
     if (path.empty()) {
         image1_.ClearPicture();
         return Ok();
     }
-    if (!previewWorker_) {
+    if (!preview_) {
         return Failure::Of(ErrorNumber::InvalidPicture);
     }
     RECT client{};
     GetClientRect(image1_.hwnd(), &client);
-    if (++lastPreviewTicket_ == 0) {
-        ++lastPreviewTicket_;
-    }
-    previewWanted_ = lastPreviewTicket_;
     // The step is done when the decode has started: the dialog goes on (bold caption, the store
     // written) and the preview shows when the picture is ready; a failed load leaves it as it was.
-    previewWorker_->Decode(previewWanted_, path, StretchedOptions(SIZE{client.right, client.bottom}, Dpi()));
+    previewWanted_ = preview_->Decode(path, StretchedOptions(SIZE{client.right, client.bottom}, Dpi()));
     return Ok();
 }
 
 void frmSetup::TakePreviews() {
-    while (previewWorker_) {
-        std::optional<PictureResult> result = previewWorker_->TakeResult();
-        if (!result) {
-            return;
-        }
-        if (result->ticket != previewWanted_) {
-            continue; // an earlier choice's picture
+    if (!preview_) {
+        return;
+    }
+    preview_->TakeResults([this](PictureResult&& result) {
+        if (result.ticket != previewWanted_) {
+            return; // an earlier choice's picture
         }
         previewWanted_ = 0;
-        if (result->picture) {
-            image1_.SetPicture(std::move(result->picture).value());
+        if (result.picture) {
+            image1_.SetPicture(std::move(result.picture).value());
         }
-    }
+    });
 }
 
 void frmSetup::StartTile() {
@@ -556,7 +551,7 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return -1;
         }
         PlaceWindow(nullptr);
-        previewWorker_ = std::make_unique<PictureWorker>(
+        preview_.emplace(
             hwnd(), kPreviewReady, [decode = decode_](const std::wstring& path, const PictureLoadOptions& options) {
                 return FinishStretched(decode ? decode(path, options) : LoadPicture(path, options), options);
             });
@@ -593,7 +588,7 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         // Never waits for a decode in flight: it ends on its own and is dropped.
-        previewWorker_.reset();
+        preview_.reset();
         previewWanted_ = 0;
         return 0;
     default:

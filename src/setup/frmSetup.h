@@ -10,6 +10,7 @@
 #include "platform/Form.h"
 #include "platform/Handles.h"
 #include "pictures/decoding/PictureWorker.h"
+#include "pictures/decoding/TicketedLoader.h"
 #include "pictures/decoding/ResourcePictureAhead.h"
 #include "settings/PictureSlot.h"
 #include "settings/SettingsStore.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -129,8 +131,7 @@ private:
     PictureDecoder decode_;
     // The preview decodes on its own thread, from WM_CREATE to WM_DESTROY. Only the latest
     // request's picture is shown; earlier ones are dropped.
-    std::unique_ptr<PictureWorker> previewWorker_;
-    LoadTicket lastPreviewTicket_ = 0;
+    std::optional<TicketedLoader> preview_;
     LoadTicket previewWanted_ = 0;
     // The tile decodes on a thread of its own from the moment the window is shown until the first
     // paint: started earlier, its start of COM and the codecs held up the creation of the window
