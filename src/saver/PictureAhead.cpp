@@ -116,8 +116,9 @@ void PictureAhead::Decoded(LoadTicket ticket, bool loaded, std::optional<FileSta
 }
 
 void PictureAhead::DecodeAnew() {
-    // The picture up was cut for the old screen too: it is spared no decode any more.
-    ScreenChanged();
+    // The picture up was cut for the old screen too.
+    const std::optional<Shown> up = std::move(up_);
+    up_.reset();
     if (wanted_) {
         // Waiting for its stamp (over the picture ahead) or for its decode: either way it decodes
         // now. Ticks stay held until it is up.
@@ -126,6 +127,15 @@ void PictureAhead::DecodeAnew() {
         wanted_.reset();
         DropAhead();
         DecodeWanted(path);
+        return;
+    }
+    if (up) {
+        // Decoded anew at once and put up again when ready, as a tick's picture would be (the ticks
+        // held until then); the next picture is decoded ahead after that, for the new size too.
+        DropAhead();
+        sparedAhead_.clear();
+        host_->HoldTimer();
+        DecodeWanted(up->path);
         return;
     }
     if (ahead_) {

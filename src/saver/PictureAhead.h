@@ -60,9 +60,10 @@ public:
     // when it could not be read.
     void Decoded(LoadTicket ticket, bool loaded, std::optional<FileStamp> stamp);
     void Stamped(LoadTicket ticket, std::optional<FileStamp> stamp);
-    // The screen's size has changed: what was decoded (or is being decoded) for the old one, the
-    // picture ahead, the one a tick waits for, or the picture up when the walk comes round to it
-    // next, is decoded anew; the picture up is forgotten as by ScreenChanged.
+    // The screen's size has changed: what was decoded (or is being decoded) for the old one is
+    // decoded anew: the picture a tick waits for; else the picture up, at once, to go up again when
+    // ready (the ticks held until then); else the picture ahead, or the picture up's own file when
+    // the walk comes round to it next.
     void DecodeAnew();
     // The screen the picture up was decoded for has changed: its file is decoded afresh at its
     // next visit, however unchanged.

@@ -26,8 +26,24 @@ void SaverPictures::Stop() {
 
 void SaverPictures::Forget() {
     decoded_.clear();
+    madeFor_.clear();
+    upMadeFor_.reset();
     previous_ = Picture{};
     window_ = nullptr;
+}
+
+void SaverPictures::DisplayChanged(SIZE primary) {
+    const auto other = [primary](SIZE s) { return s.cx != primary.cx || s.cy != primary.cy; };
+    bool stale = upMadeFor_ && other(*upMadeFor_);
+    for (const auto& [ticket, size] : madeFor_) {
+        stale = stale || other(size);
+    }
+    if (stale) {
+        ahead_.DecodeAnew();
+    } else {
+        // The picture up keeps the part it was decoded for; at its next visit it is decoded afresh.
+        ahead_.ScreenChanged();
+    }
 }
 
 void SaverPictures::BeforeTick() {
@@ -39,6 +55,7 @@ void SaverPictures::BeforeTick() {
 void SaverPictures::StartDecode(LoadTicket ticket, const std::wstring& path) {
     // No worker once the show has stopped for the error report.
     if (loader_) {
+        madeFor_.insert_or_assign(ticket, host_.WindowSize());
         loader_->Decode(ticket, path, host_.LoadOptions());
     }
 }
@@ -51,6 +68,7 @@ void SaverPictures::StartStamp(LoadTicket ticket, const std::wstring& path) {
 
 void SaverPictures::Release(LoadTicket ticket) {
     decoded_.erase(ticket);
+    madeFor_.erase(ticket);
     if (loader_) {
         loader_->Forget(ticket);
     }
@@ -68,6 +86,10 @@ void SaverPictures::PutUp(std::optional<LoadTicket> ticket) {
     // with the next decode ahead (StartAhead), not while the screen waits.
     Picture next = std::move(it->second);
     decoded_.erase(it);
+    if (auto size = madeFor_.find(*ticket); size != madeFor_.end()) {
+        upMadeFor_ = size->second;
+        madeFor_.erase(size);
+    }
     previous_ = host_.ShowPicture(std::move(next));
 }
 

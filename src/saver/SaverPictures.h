@@ -34,6 +34,8 @@ public:
     virtual void RestartTicks() = 0;
     // How the worker decodes: only the part that shows on the window, at its density.
     virtual PictureLoadOptions LoadOptions() const = 0;
+    // The size of the window's client area, for which LoadOptions keeps the part that shows.
+    virtual SIZE WindowSize() const = 0;
     // The path the walk puts up next, as the store reads now.
     virtual std::wstring NextPath() = 0;
 };
@@ -62,17 +64,17 @@ public:
     void AheadTimer() { StartAhead(); }
     // A tick is due: the decode ahead that was waiting for the last put-up's paint starts first.
     void BeforeTick();
-    // The window's size has changed (the pictures decoded for the old one are decoded anew), or
-    // only the screen around it (the picture up is decoded afresh at its next visit).
-    void WindowResized() { ahead_.DecodeAnew(); }
-    void ScreenChanged() { ahead_.ScreenChanged(); }
+    // The monitors have changed and the window now covers a primary monitor of this size: when
+    // the pictures up and ahead were decoded for another size, they are decoded anew (the picture
+    // up at once); otherwise only the picture up is decoded afresh at its next visit.
+    void DisplayChanged(SIZE primary);
 
     bool Loading() const { return ahead_.Loading(); }
     const std::wstring* AheadPath() const { return ahead_.AheadPath(); }
     bool AheadDone() const { return ahead_.AheadDone(); }
-    // Nothing left to do ahead: the next decode has been started (after the last put-up was
-    // painted) and has finished, or there is none.
-    bool AheadSettled() const { return !aheadPending_ && (!AheadPath() || AheadDone()); }
+    // Nothing left to do: no picture is wanted, and the next decode ahead has been started (after
+    // the last put-up was painted) and has finished, or there is none.
+    bool AheadSettled() const { return !Loading() && !aheadPending_ && (!AheadPath() || AheadDone()); }
 
 private:
     void StartAhead();
@@ -95,6 +97,10 @@ private:
     std::optional<TicketedLoader> loader_;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).
     std::map<LoadTicket, Picture> decoded_;
+    // The window size each decode asked for was made for, until its picture goes up or is let go,
+    // and the size of the picture up.
+    std::map<LoadTicket, SIZE> madeFor_;
+    std::optional<SIZE> upMadeFor_;
     // The picture that was up before the last put-up, until that put-up has painted.
     Picture previous_;
     bool aheadPending_ = false;

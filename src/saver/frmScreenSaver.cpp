@@ -107,6 +107,12 @@ PictureLoadOptions frmScreenSaver::LoadOptions() const {
     return options;
 }
 
+SIZE frmScreenSaver::WindowSize() const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    return SIZE{client.right, client.bottom};
+}
+
 PicturePosition frmScreenSaver::CentredOnWindow(int width, int height) const {
     RECT client{};
     GetClientRect(hwnd(), &client);
@@ -174,20 +180,13 @@ void frmScreenSaver::Form_ForegroundLost() {
 
 void frmScreenSaver::Form_DisplayChange() {
     // A monitor added, removed or rearranged: the primary one again, and covers anew. The picture
-    // up is centred on the new screen at once, and what was decoded for the old screen's size is
-    // decoded anew for the new one.
-    RECT before{};
-    GetClientRect(hwnd(), &before);
+    // up is centred on the new screen at once. Whether what was decoded for the old screen is
+    // decoded anew is judged by the primary monitor's size against the size the pictures were made
+    // for, not by the window's: Windows may have re-fitted the maximised window before this came.
     CoverMonitors(true);
-    RECT after{};
-    GetClientRect(hwnd(), &after);
     PlacePicture();
-    if (after.right != before.right || after.bottom != before.bottom) {
-        pictures_.WindowResized();
-    } else {
-        // The picture up keeps the part it was decoded for; at its next visit it is decoded afresh.
-        pictures_.ScreenChanged();
-    }
+    const RECT primary = PrimaryMonitorRect(monitors_());
+    pictures_.DisplayChanged(SIZE{primary.right - primary.left, primary.bottom - primary.top});
 }
 
 void frmScreenSaver::StopForReport() {

@@ -103,6 +103,7 @@ private:
     void RestartTicks() override { timer1_.Restart(); }
     // The screen's density, and only the part that fits the screen.
     PictureLoadOptions LoadOptions() const override;
+    SIZE WindowSize() const override;
     std::wstring NextPath() override;
 
     SettingsStore& store_;

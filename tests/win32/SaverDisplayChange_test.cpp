@@ -182,5 +182,26 @@ TEST_F(SaverDisplayChange, AChangeThatKeepsThePrimarysSizeDecodesNothingAgain) {
     EXPECT_EQ(PictureAt().x, CentredOn(640, 480).x);
 }
 
+// Windows re-fits a maximised window itself during a mode change, and may have done it before
+// WM_DISPLAYCHANGE comes: the window's size is then the same before and after the saver's own fit.
+// What was decoded for the old screen is decoded anew all the same, and the picture up at once.
+TEST_F(SaverDisplayChange, AWindowAlreadyRefittedGetsThePictureUpDecodedAnewAtOnce) {
+    const std::wstring picture = Write(L"big.bmp", 0x3080C0);
+    StoreSlot1(picture);
+    StartOnTheSmallPrimary();
+    Tick();
+    ASSERT_TRUE(AheadArrived());
+    const int decodes = decoder_.DecodesOf(picture);
+
+    SetWindowPos(saver_->hwnd(), HWND_TOPMOST, 0, 0, screen_.cx, screen_.cy, SWP_NOACTIVATE);
+    ToTheRealScreen();
+    ASSERT_TRUE(AheadArrived());
+    EXPECT_EQ(decoder_.DecodesOf(picture), decodes + 1) << "decoded anew for the new screen";
+    EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x);
+    EXPECT_EQ(PictureAt().y, CentredOn(screen_.cx, screen_.cy).y);
+    // No tick since: the picture up is already the one made for the new screen.
+    ExpectTheWholeScreenIs(0x3080C0);
+}
+
 } // namespace
 } // namespace velmorant
