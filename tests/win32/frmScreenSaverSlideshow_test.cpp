@@ -3,10 +3,10 @@
 
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "saver/Centring.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
-#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -35,23 +35,9 @@ std::uint32_t ColourOf(int slot) {
     return colours[(slot - 1) % 20];
 }
 
-class Slideshow : public ::testing::Test {
+// The saver on the registry and the picture loader itself; the test delivers every tick.
+class Slideshow : public SaverTest {
 protected:
-    void SetUp() override {
-        DeleteProgramSettings();
-        // The timer never ticks by itself: the test delivers every tick.
-        WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"0");
-        ParkPointerAtOrigin();
-    }
-    void TearDown() override {
-        if (saver_) {
-            saver_->Unload();
-            PumpMessages(20);
-        }
-        saver_.reset();
-        DeleteProgramSettings();
-    }
-
     std::wstring PictureFile(int slot) const { return (dir_ / (L"slot" + std::to_wstring(slot) + L".bmp")).wstring(); }
 
     // Writes slot N's picture file and stores its path in slot N.
@@ -59,33 +45,13 @@ protected:
         WriteSolidBmp(PictureFile(slot), WidthOf(slot), HeightOf(slot), ColourOf(slot));
         StorePath(slot, PictureFile(slot));
     }
-    void StorePath(int slot, const std::wstring& path) {
-        WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(slot).key), path);
-    }
 
     frmScreenSaver& Start() {
-        saver_ = std::make_unique<frmScreenSaver>(store_);
-        EXPECT_TRUE(saver_->Show().has_value());
-        PumpMessages(100);
+        EXPECT_TRUE(Show());
         EXPECT_TRUE(saver_->IsLoaded());
         EXPECT_EQ(saver_->Timer1().Interval(), 0);
-        WaitForAhead();
+        EXPECT_TRUE(PumpUntilAheadSettled());
         return *saver_;
-    }
-
-    // Until the picture decoded ahead (if any) has arrived.
-    void WaitForAhead() {
-        EXPECT_TRUE(PumpUntil([&] { return saver_->AheadSettled(); }, 10000));
-    }
-
-    // One tick, and the pump until its picture is up (it comes from the worker by a posted
-    // message) and the next one has been decoded ahead.
-    void Tick() {
-        ASSERT_TRUE(saver_->IsLoaded()) << "the saver ended";
-        SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-        ASSERT_TRUE(PumpUntil([&] { return !saver_->IsLoaded() || !saver_->LoadInFlight(); }, 10000));
-        ASSERT_TRUE(saver_->IsLoaded()) << "the saver ended during the tick";
-        WaitForAhead();
     }
 
     RECT Screen() const {
@@ -171,10 +137,6 @@ protected:
             previous = expected;
         }
     }
-
-    TempDir dir_;
-    RegistrySettingsStore store_;
-    std::unique_ptr<frmScreenSaver> saver_;
 };
 
 TEST_F(Slideshow, SlotsOneTwoThreeShowInOrderThenATickWithNothingNew) {
