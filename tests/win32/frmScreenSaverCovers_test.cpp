@@ -79,9 +79,9 @@ std::vector<ScreenRect> SortedRects(const std::vector<HWND>& windows) {
 
 // The saver on the monitors the test lays out (the real screen alone to begin with), the cursor
 // counter at 0.
-class Covers : public SaverTest {
+class SaverCovers : public SaverTest {
 protected:
-    Covers() : SaverTest({.speed = nullptr, .zeroCursorCounter = true, .laidOutMonitors = true}) {}
+    SaverCovers() : SaverTest({.speed = nullptr, .zeroCursorCounter = true, .laidOutMonitors = true}) {}
     // A second monitor of the given size to the right of the real screen.
     void AddRight(int width, int height) {
         layout_.push_back(MonitorArea{ScreenRect{ScreenWidth(), 0, ScreenWidth() + width, height}, false});
@@ -94,9 +94,9 @@ struct LayoutCase {
     std::vector<ScreenRect> covers;  // sorted from the top left
 };
 
-class CoverLayouts : public Covers, public ::testing::WithParamInterface<LayoutCase> {};
+class SaverCoverLayouts : public SaverCovers, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheSaver) {
+TEST_P(SaverCoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheSaver) {
     layout_.insert(layout_.end(), GetParam().others.begin(), GetParam().others.end());
     ASSERT_TRUE(Show());
     const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
@@ -126,7 +126,7 @@ TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheS
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, CoverLayouts,
+    Layouts, SaverCoverLayouts,
     ::testing::Values(
         // The corner below the smaller monitor lines up with it.
         LayoutCase{"smaller to the right", {{ScreenRect{1024, 0, 1824, 600}, false}}, {{1024, 0, 1824, 768}}},
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{ScreenRect{0, -600, 1824, 0}, false}, {ScreenRect{1024, 0, 1824, 600}, false}},
                    {{0, -600, 1824, 0}, {1024, 0, 1824, 768}}}));
 
-TEST_F(Covers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
+TEST_F(SaverCovers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
     AddRight(800, 600);
     ASSERT_TRUE(Show());
     const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
@@ -157,14 +157,14 @@ TEST_F(Covers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
     EXPECT_EQ(GetCursor(), nullptr);
 }
 
-TEST_F(Covers, OnASingleMonitorThereAreNone) {
+TEST_F(SaverCovers, OnASingleMonitorThereAreNone) {
     ASSERT_TRUE(Show());
     EXPECT_TRUE(CoversOwnedBy(Saver().hwnd()).empty());
     EXPECT_TRUE(Saver().Covers().Windows().empty());
     EXPECT_EQ(RectOf(Saver().hwnd()), RealScreen());
 }
 
-TEST(SystemMonitorsTest, ListsEveryMonitorWithThePrimaryAtTheOrigin) {
+TEST(SaverSystemMonitors, ListsEveryMonitorWithThePrimaryAtTheOrigin) {
     const std::vector<MonitorArea> monitors = SystemMonitors();
     EXPECT_EQ(static_cast<int>(monitors.size()), GetSystemMetrics(SM_CMONITORS));
     ASSERT_NE(PrimaryMonitor(monitors), kNoMonitor);
@@ -176,7 +176,7 @@ TEST(SystemMonitorsTest, ListsEveryMonitorWithThePrimaryAtTheOrigin) {
                           GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
 }
 
-TEST_F(Covers, UnloadingTheSaverTakesTheCoversAlong) {
+TEST_F(SaverCovers, UnloadingTheSaverTakesTheCoversAlong) {
     AddRight(800, 600);
     layout_.push_back(MonitorArea{ScreenRect{-640, 0, 0, 480}, false});
     ASSERT_TRUE(Show());
@@ -191,7 +191,7 @@ TEST_F(Covers, UnloadingTheSaverTakesTheCoversAlong) {
     EXPECT_EQ(Saver().Covers().Windows().size(), 2u);
 }
 
-TEST_F(Covers, DisplayChangeCoversAnew) {
+TEST_F(SaverCovers, DisplayChangeCoversAnew) {
     AddRight(800, 600);
     ASSERT_TRUE(Show());
     const std::vector<HWND> before = CoversOwnedBy(Saver().hwnd());
@@ -219,7 +219,7 @@ TEST_F(Covers, DisplayChangeCoversAnew) {
     EXPECT_TRUE(Saver().IsLoaded());
 }
 
-TEST_F(Covers, DisplayChangeFitsTheSaverWindowToThePrimaryAgain) {
+TEST_F(SaverCovers, DisplayChangeFitsTheSaverWindowToThePrimaryAgain) {
     layout_ = {MonitorArea{ScreenRect{0, 0, 800, 600}, true}, MonitorArea{ScreenRect{800, 0, 1824, 768}, false}};
     ASSERT_TRUE(Show());
     layout_ = {MonitorArea{ScreenRect{0, 0, 640, 480}, true}, MonitorArea{ScreenRect{640, 0, 1664, 768}, false}};
@@ -229,9 +229,9 @@ TEST_F(Covers, DisplayChangeFitsTheSaverWindowToThePrimaryAgain) {
               (std::vector<ScreenRect>{{640, 0, 1664, 768}, {0, 480, 640, 768}}));
 }
 
-class KeyOverACover : public Covers, public ::testing::WithParamInterface<KeyCase> {};
+class SaverKeyOverACover : public SaverCovers, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(KeyOverACover, EndsTheSaverAndRestoresTheCursor) {
+TEST_P(SaverKeyOverACover, EndsTheSaverAndRestoresTheCursor) {
     AddRight(800, 600);
     HideProgramCursor();
     ASSERT_TRUE(Show());
@@ -244,7 +244,7 @@ TEST_P(KeyOverACover, EndsTheSaverAndRestoresTheCursor) {
     EXPECT_EQ(CursorCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyOverACover, ::testing::ValuesIn(kKeysThatEndTheSaver));
+INSTANTIATE_TEST_SUITE_P(Keys, SaverKeyOverACover, ::testing::ValuesIn(kKeysThatEndTheSaver));
 
 struct MouseCase {
     const char* name;
@@ -253,11 +253,11 @@ struct MouseCase {
     bool ends;
 };
 
-class MouseOverACover : public Covers, public ::testing::WithParamInterface<MouseCase> {};
+class SaverMouseOverACover : public SaverCovers, public ::testing::WithParamInterface<MouseCase> {};
 
 // Right after a park (the moves are sent before any other message is handled): the cover's first
 // event is the first one recorded since.
-TEST_P(MouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEventSinceAPark) {
+TEST_P(SaverMouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEventSinceAPark) {
     layout_.push_back(MonitorArea{GetParam().other, false});
     HideProgramCursor();
     ASSERT_TRUE(Show());
@@ -279,7 +279,7 @@ constexpr ScreenRect kRight{1024, 0, 1824, 600};
 constexpr ScreenRect kLeft{-800, 0, 0, 600};
 
 INSTANTIATE_TEST_SUITE_P(
-    Moves, MouseOverACover,
+    Moves, SaverMouseOverACover,
     ::testing::Values(MouseCase{"first event only records", kRight, {{700, 500}}, false},
                       MouseCase{"3 pixels", kRight, {{100, 100}, {103, 97}}, false},
                       MouseCase{"4 pixels", kRight, {{100, 100}, {104, 100}}, true},
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MouseCase{"on a left monitor (negative screen pixels)", kLeft, {{700, 500}, {600, 500}}, true},
                       MouseCase{"jitter never ends it", kRight, {{50, 50}, {52, 51}, {51, 53}, {53, 54}}, false}));
 
-TEST_F(Covers, TheCoverJudgesInScreenPixelsAgainstTheRecordItSharesWithTheSaverWindow) {
+TEST_F(SaverCovers, TheCoverJudgesInScreenPixelsAgainstTheRecordItSharesWithTheSaverWindow) {
     layout_.push_back(MonitorArea{kLeft, false});
     ASSERT_TRUE(Show());
     ASSERT_EQ(Saver().Covers().Windows().size(), 1u);
@@ -317,9 +317,9 @@ struct DeskCase {
     bool ends;
 };
 
-class MouseAcrossTheDesk : public Covers, public ::testing::WithParamInterface<DeskCase> {};
+class SaverMouseAcrossTheDesk : public SaverCovers, public ::testing::WithParamInterface<DeskCase> {};
 
-TEST_P(MouseAcrossTheDesk, IsJudgedAgainstTheLastPositionSeenAnywhere) {
+TEST_P(SaverMouseAcrossTheDesk, IsJudgedAgainstTheLastPositionSeenAnywhere) {
     AddRight(800, 600);
     HideProgramCursor();
     ASSERT_TRUE(Show());
@@ -343,7 +343,7 @@ TEST_P(MouseAcrossTheDesk, IsJudgedAgainstTheLastPositionSeenAnywhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moves, MouseAcrossTheDesk,
+    Moves, SaverMouseAcrossTheDesk,
     ::testing::Values(DeskCase{"from the primary to the middle of the other monitor in one event",
                                {{false, {500, 400}}, {true, {400, 300}}},
                                false,
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                false}));
 
-TEST_F(Covers, ClicksOverACoverDoNotEndIt) {
+TEST_F(SaverCovers, ClicksOverACoverDoNotEndIt) {
     AddRight(800, 600);
     ASSERT_TRUE(Show());
     HWND cover = CoversOwnedBy(Saver().hwnd()).at(0);
@@ -377,10 +377,10 @@ TEST_F(Covers, ClicksOverACoverDoNotEndIt) {
 // The real pointer and the real keyboard: the real screen split into a primary left half and a
 // second monitor on the right half, so that the cover lies on the X screen. The system routes the
 // pointer's movement to whichever window is under it.
-class SplitScreen : public Covers {
+class SaverSplitScreen : public SaverCovers {
 protected:
     void SetUp() override {
-        Covers::SetUp();
+        SaverCovers::SetUp();
         const int half = ScreenWidth() / 2;
         layout_ = {MonitorArea{ScreenRect{0, 0, half, ScreenHeight()}, true},
                    MonitorArea{ScreenRect{half, 0, ScreenWidth(), ScreenHeight()}, false}};
@@ -400,7 +400,7 @@ protected:
     }
 };
 
-TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
+TEST_F(SaverSplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
     constexpr std::uint32_t kUnderneath = 0x4080C0;
     const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
     PaintScreen(screen, kUnderneath);
@@ -441,7 +441,7 @@ TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
 
 // A warp of the real pointer from the primary to the middle of the other monitor arrives as one
 // event over the cover; it ends the saver, judged against where the pointer was on the primary.
-TEST_F(SplitScreen, APointerJumpFromThePrimaryOntoTheCoverInOneEventEndsTheSaver) {
+TEST_F(SaverSplitScreen, APointerJumpFromThePrimaryOntoTheCoverInOneEventEndsTheSaver) {
     HideProgramCursor();
     ShowOnTheLeftHalf();
     HWND cover = TheCover();
@@ -458,7 +458,7 @@ TEST_F(SplitScreen, APointerJumpFromThePrimaryOntoTheCoverInOneEventEndsTheSaver
 
 // Losing the activation to one of its own windows never ends the saver: a real click on the cover
 // (which never takes it) and the cover's own activation messages.
-TEST_F(SplitScreen, AClickOnTheCoverLeavesTheSaverUp) {
+TEST_F(SaverSplitScreen, AClickOnTheCoverLeavesTheSaverUp) {
     ShowOnTheLeftHalf();
     HWND cover = TheCover();
     ASSERT_NE(cover, nullptr);
@@ -483,9 +483,9 @@ TEST_F(SplitScreen, AClickOnTheCoverLeavesTheSaverUp) {
 // A real key press ends the saver whichever of its windows has the keyboard: the saver window
 // (the pointer over the cover changes nothing) or the cover, when the system gave it the focus.
 // Each case in a process of its own: the saver is shown once per process.
-class SplitScreenKey : public SplitScreen, public ::testing::WithParamInterface<bool> {};
+class SaverSplitScreenKey : public SaverSplitScreen, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(SplitScreenKey, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
+TEST_P(SaverSplitScreenKey, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
     const bool coverFocused = GetParam();
     HideProgramCursor();
     ShowOnTheLeftHalf();
@@ -516,9 +516,10 @@ TEST_P(SplitScreenKey, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
     EXPECT_EQ(CursorCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Focus, SplitScreenKey, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
-    return param.param ? std::string("CoverFocused") : std::string("SaverWindowFocused");
-});
+INSTANTIATE_TEST_SUITE_P(Focus, SaverSplitScreenKey, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("CoverFocused") : std::string("SaverWindowFocused");
+                         });
 
 } // namespace
 } // namespace velmorant

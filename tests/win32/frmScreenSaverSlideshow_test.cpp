@@ -36,7 +36,7 @@ std::uint32_t ColourOf(int slot) {
 }
 
 // The saver on the registry and the picture loader itself; the test delivers every tick.
-class Slideshow : public SaverTest {
+class SaverSlideshow : public SaverTest {
 protected:
     std::wstring PictureFile(int slot) const { return (dir_ / (L"slot" + std::to_wstring(slot) + L".bmp")).wstring(); }
 
@@ -139,7 +139,7 @@ protected:
     }
 };
 
-TEST_F(Slideshow, SlotsOneTwoThreeShowInOrderThenATickWithNothingNew) {
+TEST_F(SaverSlideshow, SlotsOneTwoThreeShowInOrderThenATickWithNothingNew) {
     Fill(1);
     Fill(2);
     Fill(3);
@@ -149,20 +149,20 @@ TEST_F(Slideshow, SlotsOneTwoThreeShowInOrderThenATickWithNothingNew) {
     RunWalk({1, 2, 3, 0, 1, 2, 3, 0, 1});
 }
 
-TEST_F(Slideshow, SlotsThreeAndTwentyAlternate) {
+TEST_F(SaverSlideshow, SlotsThreeAndTwentyAlternate) {
     Fill(3);
     Fill(20);
     Start();
     RunWalk({3, 20, 3, 20, 3});
 }
 
-TEST_F(Slideshow, OnlySlotOneIsPutUpAgainEverySecondTick) {
+TEST_F(SaverSlideshow, OnlySlotOneIsPutUpAgainEverySecondTick) {
     Fill(1);
     Start();
     RunWalk({1, 0, 1, 0, 1});
 }
 
-TEST_F(Slideshow, OnlySlotTwentyIsPutUpAgainEveryTickAndLoadedAfreshOnceItsFileChanges) {
+TEST_F(SaverSlideshow, OnlySlotTwentyIsPutUpAgainEveryTickAndLoadedAfreshOnceItsFileChanges) {
     Fill(20);
     frmScreenSaver& saver = Start();
     Tick();
@@ -184,7 +184,7 @@ TEST_F(Slideshow, OnlySlotTwentyIsPutUpAgainEveryTickAndLoadedAfreshOnceItsFileC
     EXPECT_EQ(saver.iCounter1(), 0);
 }
 
-TEST_F(Slideshow, AllSlotsEmptyKeepsTheScreenBlack) {
+TEST_F(SaverSlideshow, AllSlotsEmptyKeepsTheScreenBlack) {
     frmScreenSaver& saver = Start();
     for (int i = 0; i < 3; ++i) {
         Tick();
@@ -195,7 +195,7 @@ TEST_F(Slideshow, AllSlotsEmptyKeepsTheScreenBlack) {
     EXPECT_TRUE(ScreenIsBlack());
 }
 
-TEST_F(Slideshow, ASlotChangedInTheRegistryIsUsedAtItsNextVisit) {
+TEST_F(SaverSlideshow, ASlotChangedInTheRegistryIsUsedAtItsNextVisit) {
     Fill(1);
     Fill(2);
     frmScreenSaver& saver = Start();
@@ -213,7 +213,7 @@ TEST_F(Slideshow, ASlotChangedInTheRegistryIsUsedAtItsNextVisit) {
     EXPECT_EQ(saver.iCounter1(), 4);
 }
 
-TEST_F(Slideshow, ADeletedFileShowsThePreviousPictureAgainAndTheNextTickGoesOn) {
+TEST_F(SaverSlideshow, ADeletedFileShowsThePreviousPictureAgainAndTheNextTickGoesOn) {
     Fill(1);
     Fill(2);
     Fill(3);
@@ -241,7 +241,7 @@ TEST_F(Slideshow, ADeletedFileShowsThePreviousPictureAgainAndTheNextTickGoesOn) 
     ExpectShowing(2, 10);
 }
 
-TEST_F(Slideshow, AFileThatStopsDecodingKeepsThePreviousPicture) {
+TEST_F(SaverSlideshow, AFileThatStopsDecodingKeepsThePreviousPicture) {
     Fill(1);
     Fill(2);
     frmScreenSaver& saver = Start();
@@ -253,7 +253,7 @@ TEST_F(Slideshow, AFileThatStopsDecodingKeepsThePreviousPicture) {
     EXPECT_EQ(saver.iCounter1(), 2);
 }
 
-TEST_F(Slideshow, AMissingFirstPictureLeavesTheScreenBlackForThatTick) {
+TEST_F(SaverSlideshow, AMissingFirstPictureLeavesTheScreenBlackForThatTick) {
     StorePath(1, (dir_ / L"not-there.jpg").wstring());
     Fill(2);
     frmScreenSaver& saver = Start();
@@ -272,7 +272,7 @@ TEST_F(Slideshow, AMissingFirstPictureLeavesTheScreenBlackForThatTick) {
     ExpectShowing(2, 2);
 }
 
-TEST_F(Slideshow, APictureLargerThanTheScreenIsCentredCutOffAndOnlyItsVisiblePartKept) {
+TEST_F(SaverSlideshow, APictureLargerThanTheScreenIsCentredCutOffAndOnlyItsVisiblePartKept) {
     const RECT screen = [] {
         RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         return r;
@@ -306,7 +306,7 @@ TEST_F(Slideshow, APictureLargerThanTheScreenIsCentredCutOffAndOnlyItsVisiblePar
               0x0000FFu);
 }
 
-TEST_F(Slideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
+TEST_F(SaverSlideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
     // Two slots of different kinds and a failing one: every tick loads a picture, or fails to.
     const auto jpeg = dir_ / L"photo.jpg";
     WriteBytes(jpeg, EncodeWithWic(GUID_ContainerFormatJpeg, 640, 480, [](int x, int y) {
@@ -347,7 +347,7 @@ TEST_F(Slideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
     EXPECT_TRUE(saver.IsLoaded());
 }
 
-TEST_F(Slideshow, ReplacingThePictureReleasesTheOldOne) {
+TEST_F(SaverSlideshow, ReplacingThePictureReleasesTheOldOne) {
     Fill(1);
     Fill(2);
     const std::size_t bitmapsBefore = MeasureProcessResources().gdiBitmaps;
