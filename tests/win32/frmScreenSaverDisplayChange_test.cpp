@@ -162,15 +162,15 @@ TEST_F(SaverDisplayChange, AChangeThatKeepsThePrimarysSizeDecodesNothingAgain) {
 // What was decoded for the old screen is decoded anew all the same, and the picture up at once.
 TEST_F(SaverDisplayChange, AWindowAlreadyRefittedGetsThePictureUpDecodedAnewAtOnce) {
     const std::wstring picture = Write(L"big.bmp", 0x3080C0);
-    StoreSlot1(picture);
+    StorePath(1, picture);
     StartOnTheSmallPrimary();
-    Tick();
-    ASSERT_TRUE(AheadArrived());
+    TickUntilUp(kPatience);
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
     const int decodes = decoder_.DecodesOf(picture);
 
     SetWindowPos(saver_->hwnd(), HWND_TOPMOST, 0, 0, screen_.cx, screen_.cy, SWP_NOACTIVATE);
     ToTheRealScreen();
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
     EXPECT_EQ(decoder_.DecodesOf(picture), decodes + 1) << "decoded anew for the new screen";
     EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x);
     EXPECT_EQ(PictureAt().y, CentredOn(screen_.cx, screen_.cy).y);
