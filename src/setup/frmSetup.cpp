@@ -22,28 +22,6 @@ namespace {
 // Fixed single border, system menu and close box; no minimise, maximise or sizing.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-// Control ids stay clear of IDOK and IDCANCEL, which the dialog keys send for Enter and Esc.
-constexpr int kFirstControlId = 1000;
-
-// The window id of a control: its row, after kFirstControlId.
-int WindowIdOf(SetupControlId id) {
-    return kFirstControlId + static_cast<int>(IndexOf(id));
-}
-
-// Which of the three frames a frame control is.
-int FrameIndex(SetupControlId id) {
-    switch (id) {
-    case SetupControlId::Frame1:
-        return 0;
-    case SetupControlId::Frame2:
-        return 1;
-    case SetupControlId::Frame3:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
 HICON LoadIconAt(int width, int height) {
     return static_cast<HICON>(
         LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
@@ -65,7 +43,7 @@ std::size_t frmSetup::SlotIndex(int slot) {
 
 int frmSetup::ControlId(std::wstring_view name) {
     const SetupControl* row = FindSetupControl(name);
-    return row ? WindowIdOf(row->id) : 0;
+    return row ? SetupControlSet::WindowIdOf(row->id) : 0;
 }
 
 HWND frmSetup::Control(std::wstring_view name) const {
@@ -74,7 +52,7 @@ HWND frmSetup::Control(std::wstring_view name) const {
 }
 
 HWND frmSetup::Control(SetupControlId id) const {
-    return IndexOf(id) < kSetupControlCount ? controls_[IndexOf(id)] : nullptr;
+    return controls_.Control(id);
 }
 
 Status frmSetup::Load(int dpi) {
@@ -90,7 +68,6 @@ Status frmSetup::Load(int dpi) {
     tileStarted_ = false;
     sChosenPath_.fill(std::wstring{});
     sStoredPath_.fill(std::wstring{});
-    bold_.fill(false);
     lastFocus_ = nullptr;
 
     // A first place from the density where the window will stand; WM_CREATE corrects it for the
@@ -123,129 +100,9 @@ Status frmSetup::Show(int dpi) {
 }
 
 void frmSetup::OnDestroyed() {
-    controls_.fill(nullptr);
     tileAhead_.reset(); // a decode still running is waited for: it is short
-    image1_.ClearPicture();
-    image2_.ClearPicture();
+    controls_.Forget();
     lastFocus_ = nullptr;
-    arial9_.reset();
-    dialogFont_.reset();
-    dialogBold_.reset();
-}
-
-bool frmSetup::CreateControls() {
-    for (const SetupControl& c : SetupControls()) {
-        const int id = WindowIdOf(c.id);
-        HWND parent = c.container.empty() ? hwnd() : Control(c.container);
-        if (!parent) {
-            return false;
-        }
-        // Each control made at its place and size for the window's density: nothing moves it again
-        // before the window shows.
-        const PixelRect r = ToPixels(c, Dpi());
-        const RECT place{r.left, r.top, r.left + r.width, r.top + r.height};
-        const std::wstring caption(c.caption);
-        auto* menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
-        HWND h = nullptr;
-        switch (c.kind) {
-        case ControlKind::Panel:
-            h = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left,
-                                r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
-            break;
-        case ControlKind::Label:
-            h = CreateWindowExW(0, L"STATIC", caption.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX |
-                                    (c.align == TextAlign::Right ? SS_RIGHT : SS_LEFT),
-                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
-            break;
-        case ControlKind::PushButton:
-            h = CreateWindowExW(0, L"BUTTON", caption.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, r.left, r.top,
-                                r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
-            break;
-        case ControlKind::Slider:
-            h = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM |
-                                    TBS_AUTOTICKS,
-                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
-            if (h) {
-                SendMessageW(h, TBM_SETRANGEMIN, FALSE, kSliderMin);
-                SendMessageW(h, TBM_SETRANGEMAX, FALSE, kSliderMax);
-                SendMessageW(h, TBM_SETLINESIZE, 0, 100);
-                SendMessageW(h, TBM_SETPAGESIZE, 0, 500);
-                SendMessageW(h, TBM_SETTICFREQ, 500, 0);
-                SendMessageW(h, TBM_SETPOS, TRUE, kSliderInitial);
-            }
-            break;
-        case ControlKind::Frame: {
-            const int f = FrameIndex(c.id);
-            if (f < 0 || !frames_[static_cast<std::size_t>(f)].Create(parent, id, caption, place)) {
-                return false;
-            }
-            h = frames_[static_cast<std::size_t>(f)].hwnd();
-            break;
-        }
-        case ControlKind::Image: {
-            const bool preview = c.id == SetupControlId::Image1;
-            ImageControl& image = preview ? image1_ : image2_;
-            if (!image.Create(parent, id, place, /*bordered=*/preview, !c.hidden)) {
-                return false;
-            }
-            h = image.hwnd();
-            break;
-        }
-        }
-        if (!h) {
-            return false;
-        }
-        controls_[IndexOf(c.id)] = h;
-        // Not drawn yet, so nothing to redraw.
-        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, false)), FALSE);
-    }
-    // The panels are the middle layer: behind every frame and button, in front of the tiles.
-    for (SetupControlId panel : {SetupControlId::Label5, SetupControlId::Label4, SetupControlId::Label3}) {
-        SetWindowPos(Control(panel), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    return true;
-}
-
-void frmSetup::MakeFonts() {
-    LOGFONTW arial{};
-    arial.lfHeight = -PointsToPixels(kArial9Points, Dpi());
-    arial.lfWeight = FW_NORMAL;
-    arial.lfCharSet = DEFAULT_CHARSET;
-    arial.lfOutPrecision = OUT_TT_PRECIS;
-    arial.lfQuality = CLEARTYPE_QUALITY;
-    arial.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    lstrcpynW(arial.lfFaceName, L"Arial", LF_FACESIZE);
-    arial9_.reset(CreateFontIndirectW(&arial));
-
-    LOGFONTW dialog = DefaultDialogFont(Dpi());
-    dialog.lfWeight = FW_NORMAL;
-    dialogFont_.reset(CreateFontIndirectW(&dialog));
-    dialog.lfWeight = FW_BOLD;
-    dialogBold_.reset(CreateFontIndirectW(&dialog));
-}
-
-HFONT frmSetup::FontFor(const SetupControl& control, bool bold) const {
-    if (control.font == ControlFont::Arial9) {
-        return arial9_.get();
-    }
-    return bold ? dialogBold_.get() : dialogFont_.get();
-}
-
-void frmSetup::LayOut() {
-    for (const SetupControl& c : SetupControls()) {
-        HWND h = Control(c.id);
-        if (!h) {
-            continue;
-        }
-        const PixelRect r = ToPixels(c, Dpi());
-        SetWindowPos(h, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        const int slot = SlotOfButtonId(c.id);
-        const bool bold = slot != 0 && bold_[static_cast<std::size_t>(slot)];
-        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, bold)), TRUE);
-    }
 }
 
 void frmSetup::PlaceWindow(const RECT* suggested) {
@@ -279,21 +136,15 @@ void frmSetup::PlaceWindow(const RECT* suggested) {
 }
 
 void frmSetup::OnDpiChanged(const RECT& suggested) {
-    MakeFonts();
-    LayOut();
+    controls_.LayOut(Dpi());
     PlaceWindow(&suggested);
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 Status frmSetup::SetSlotBold(int slot, bool bold) {
-    const std::size_t n = SlotIndex(slot);
-    const SetupControlId id = SlotButtonId(slot);
-    HWND button = Control(id);
-    if (!button) {
+    if (!controls_.SetBold(static_cast<int>(SlotIndex(slot)), bold)) {
         return Failure::Of(ErrorNumber::InvalidPropertyValue);
     }
-    bold_[n] = bold;
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(GetSetupControl(id), bold)), TRUE);
     return Ok();
 }
 
@@ -352,7 +203,7 @@ void frmSetup::Form_Paint(HDC dc) {
     // The background colour under the tiles, for any part they might not reach.
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     DcTileSurface surface(dc, client.right, client.bottom, Dpi());
-    ImageCarrier carrier(image2_, GetSetupControl(SetupControlId::Image2));
+    ImageCarrier carrier(controls_.Image2(), GetSetupControl(SetupControlId::Image2));
     TileForm(surface, carrier, 0);
 }
 
@@ -404,14 +255,14 @@ Status frmSetup::LoadPreview(const std::wstring& path) {
         previewWanted_ = 0;
     }
     if (path.empty()) {
-        image1_.ClearPicture();
+        controls_.Image1().ClearPicture();
         return Ok();
     }
     if (!preview_) {
         return Failure::Of(ErrorNumber::InvalidPicture);
     }
     RECT client{};
-    GetClientRect(image1_.hwnd(), &client);
+    GetClientRect(controls_.Image1().hwnd(), &client);
     // The step is done when the decode has started: the dialog goes on (bold caption, the store
     // written) and the preview shows when the picture is ready; a failed load leaves it as it was.
     previewWanted_ = preview_->Decode(path, StretchedOptions(SIZE{client.right, client.bottom}, Dpi()));
@@ -428,7 +279,7 @@ void frmSetup::TakePreviews() {
         }
         previewWanted_ = 0;
         if (result.picture) {
-            image1_.SetPicture(std::move(result.picture).value());
+            controls_.Image1().SetPicture(std::move(result.picture).value());
         }
     });
 }
@@ -447,7 +298,7 @@ void frmSetup::TakeTile() {
         return;
     }
     if (auto tile = tileAhead_->Take(); tile && *tile) {
-        image2_.SetPicture(std::move(*tile).value());
+        controls_.Image2().SetPicture(std::move(*tile).value());
     }
     tileAhead_.reset();
 }
@@ -472,6 +323,7 @@ void frmSetup::OnCommand(int id, int code, HWND control) {
     if (id == IDCANCEL) {
         return; // Esc: there is no cancel button
     }
+    constexpr int kFirstControlId = SetupControlSet::kFirstControlId;
     if (id < kFirstControlId || static_cast<std::size_t>(id - kFirstControlId) >= kSetupControlCount) {
         return;
     }
@@ -510,8 +362,7 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         // The fonts and the controls made once, for the density the form base has found.
-        MakeFonts();
-        if (!CreateControls()) {
+        if (!controls_.Create(hwnd(), Dpi())) {
             return -1;
         }
         PlaceWindow(nullptr);

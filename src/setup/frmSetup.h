@@ -16,6 +16,7 @@
 #include "settings/SettingsStore.h"
 #include "setup/FrameControl.h"
 #include "setup/ImageControl.h"
+#include "setup/SetupControlSet.h"
 #include "setup/SetupLayout.h"
 #include "setup/SlotButton.h"
 
@@ -45,8 +46,8 @@ public:
     HWND Control(SetupControlId id) const;
     static int ControlId(std::wstring_view name);
     // The preview and the tile carrier.
-    ImageControl& Image1() { return image1_; }
-    const ImageControl& Image2() const { return image2_; }
+    ImageControl& Image1() { return controls_.Image1(); }
+    const ImageControl& Image2() const { return controls_.Image2(); }
 
     // The per-slot texts, slot 1 to 20; both start empty at every load.
     const std::wstring& sChosenPath(int slot) const { return sChosenPath_.at(SlotIndex(slot)); }
@@ -54,7 +55,7 @@ public:
     const std::wstring& sStoredPath(int slot) const { return sStoredPath_.at(SlotIndex(slot)); }
 
     // The bold attribute of a slot button's caption.
-    bool SlotBold(int slot) const { return bold_.at(SlotIndex(slot)); }
+    bool SlotBold(int slot) const { return controls_.Bold(static_cast<int>(SlotIndex(slot))); }
     [[nodiscard]] Status SetSlotBold(int slot, bool bold);
 
     std::int32_t SliderPosition() const;
@@ -67,9 +68,9 @@ public:
     static constexpr const wchar_t* kClassName = L"Velmorant.Setup";
     // Posted by the preview's worker when a picture is ready.
     static constexpr UINT kPreviewReady = WM_APP + 1;
-    static constexpr std::int32_t kSliderMin = 500;
-    static constexpr std::int32_t kSliderMax = 30500;
-    static constexpr std::int32_t kSliderInitial = 500;
+    static constexpr std::int32_t kSliderMin = SetupControlSet::kSliderMin;
+    static constexpr std::int32_t kSliderMax = SetupControlSet::kSliderMax;
+    static constexpr std::int32_t kSliderInitial = SetupControlSet::kSliderInitial;
 
 protected:
     LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -101,11 +102,7 @@ private:
     Status LoadPreview(const std::wstring& path) override;
     Status SetCaptionBold(const PictureSlot& slot, bool bold) override;
 
-    [[nodiscard]] bool CreateControls();
-    void MakeFonts();
-    void LayOut();
     void PlaceWindow(const RECT* suggested);
-    HFONT FontFor(const SetupControl& control, bool bold) const;
     void OnCommand(int id, int code, HWND control);
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
@@ -115,18 +112,11 @@ private:
     void TakeTile();
 
     SettingsStore& store_;
-    std::array<HWND, kSetupControlCount> controls_{};
-    std::array<FrameControl, 3> frames_;
-    ImageControl image1_;
+    SetupControlSet controls_;
     FileDialog commonDialog1_;
-    ImageControl image2_;
     // Indexed by slot number; element 0 is unused.
     std::array<std::wstring, kSlotCount + 1> sChosenPath_;
     std::array<std::wstring, kSlotCount + 1> sStoredPath_;
-    std::array<bool, kSlotCount + 1> bold_{};
-    UniqueFont arial9_;
-    UniqueFont dialogFont_;
-    UniqueFont dialogBold_;
     HWND lastFocus_ = nullptr;
     PictureDecoder decode_;
     // The preview decodes on its own thread, from WM_CREATE to WM_DESTROY. Only the latest
