@@ -94,7 +94,7 @@ const SetupControl& GetSetupControl(SetupControlId id) {
 
 ControlRect ToPixels(const SetupControl& control, int dpi) {
     return ControlRect{TwipsToPixels(control.left, dpi), TwipsToPixels(control.top, dpi),
-                     TwipsToPixels(control.width, dpi), TwipsToPixels(control.height, dpi)};
+                       TwipsToPixels(control.width, dpi), TwipsToPixels(control.height, dpi)};
 }
 
 } // namespace velmorant
