@@ -106,14 +106,7 @@ TEST_P(SaverCoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedB
 
     long long area = RealScreen().Area();
     for (HWND h : covers) {
-        const LONG style = GetWindowLongW(h, GWL_STYLE);
-        const LONG exStyle = GetWindowLongW(h, GWL_EXSTYLE);
-        EXPECT_TRUE(style & WS_POPUP);
-        EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
-        EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no task-bar button";
-        EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
-        EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
-        EXPECT_TRUE(IsWindowVisible(h));
+        ExpectBorderlessTopmostWithoutTaskBarButton(h);
         EXPECT_EQ(GetClassLongPtrW(h, GCLP_HCURSOR), 0) << "no cursor of its own";
 
         const Pixels painted = CaptureWindowClient(h, 0x4080C0); // what it leaves unpainted shows blue

@@ -28,14 +28,7 @@ TEST_F(SaverWindow, CoversTheScreenBlackWithoutFrameOrTaskBarButtonAboveAllWindo
     PaintScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, kUnderneath);
     ASSERT_TRUE(Show());
     HWND h = Saver().hwnd();
-    const LONG style = GetWindowLongW(h, GWL_STYLE);
-    const LONG exStyle = GetWindowLongW(h, GWL_EXSTYLE);
-    EXPECT_TRUE(style & WS_POPUP);
-    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
-    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no task-bar button";
-    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
-    EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
-    EXPECT_TRUE(IsWindowVisible(h));
+    ExpectBorderlessTopmostWithoutTaskBarButton(h);
 
     RECT window{};
     GetWindowRect(h, &window);
