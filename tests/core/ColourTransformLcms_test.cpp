@@ -172,6 +172,90 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"GreyLinear", GreyProfile(CurvTable({}))}),
     [](const ::testing::TestParamInfo<ProfileCase>& param) { return std::string(param.param.name); });
 
+// sRGB's colorants with green's X moved by `by` and blue's by as much the other way (the white kept).
+Bytes SrgbWithGreenOff(double by) {
+    double off[3][3] = {};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            off[i][j] = kSrgbColorants[i][j];
+        }
+    }
+    off[1][0] += by;
+    off[2][0] -= by;
+    return RgbProfile(4, off, kSrgbPara, kSrgbPara, kSrgbPara);
+}
+
+class ShortCutAgreesWithLittleCms : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ShortCutAgreesWithLittleCms, OnSaturatedColoursAndGreys) {
+    // A space the conversion leaves alone is one whose every grid colour Little CMS moves by at
+    // most a level; any other has one it moves further.
+    const Bytes& bytes = GetParam().profile;
+    const std::optional<ColourSpace> space = ReadIccProfile(bytes.data(), bytes.size());
+    ASSERT_TRUE(space.has_value());
+    UniqueProfile input(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+    UniqueProfile srgb(cmsCreate_sRGBProfile());
+    const bool grey = space->grey;
+    cmsHTRANSFORM reference =
+        cmsCreateTransform(input.get(), grey ? TYPE_GRAY_DBL : TYPE_RGB_DBL, srgb.get(), TYPE_RGB_DBL,
+                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    ASSERT_NE(reference, nullptr);
+    int furthest = 0;
+    for (int r : Levels()) {
+        for (int g : grey ? std::vector<int>{r} : Levels()) {
+            for (int b : grey ? std::vector<int>{r} : Levels()) {
+                const double in[3] = {r / 255.0, g / 255.0, b / 255.0};
+                double out[3] = {};
+                cmsDoTransform(reference, in, out, 1);
+                const int stored[3] = {r, g, b};
+                for (int k = 0; k < 3; ++k) {
+                    const auto level = static_cast<int>(std::lround(255.0 * std::clamp(out[k], 0.0, 1.0)));
+                    furthest = std::max(furthest, std::abs(level - stored[k]));
+                }
+            }
+        }
+    }
+    cmsDeleteTransform(reference);
+    EXPECT_EQ(ColourTransform(*space).Identity(), furthest <= 1) << "Little CMS moves a colour " << furthest;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColourTransform, ShortCutAgreesWithLittleCms,
+    ::testing::Values(ProfileCase{"SrgbVersion2Table", SrgbProfile(2)}, ProfileCase{"SrgbVersion4Para", SrgbProfile(4)},
+                      ProfileCase{"GreySrgbCurve", GreyProfile(kSrgbPara, 4)},
+                      ProfileCase{"GreenOffByTwoThousandths", SrgbWithGreenOff(0.002)},
+                      ProfileCase{"GreenOffByATenThousandth", SrgbWithGreenOff(0.0001)},
+                      ProfileCase{"SrgbColorantsGamma22",
+                                  RgbProfile(2, kSrgbColorants, CurvGamma(2.2), CurvGamma(2.2), CurvGamma(2.2))},
+                      ProfileCase{"AdobeRgb", AdobeRgbProfile(4)}),
+    [](const ::testing::TestParamInfo<ProfileCase>& param) { return std::string(param.param.name); });
+
+TEST(ColourTransform, PureGreenOfASpaceSlightlyOffSrgbAsLittleCmsGivesIt) {
+    for (double by : {0.002, 0.0001}) {
+        const Bytes bytes = SrgbWithGreenOff(by);
+        UniqueProfile input(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+        UniqueProfile srgb(cmsCreate_sRGBProfile());
+        cmsHTRANSFORM reference =
+            cmsCreateTransform(input.get(), TYPE_RGB_DBL, srgb.get(), TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                               cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        ASSERT_NE(reference, nullptr);
+        const double green[3] = {0.0, 1.0, 0.0};
+        double out[3] = {};
+        cmsDoTransform(reference, green, out, 1);
+        cmsDeleteTransform(reference);
+        const std::optional<ColourSpace> space = ReadIccProfile(bytes.data(), bytes.size());
+        ASSERT_TRUE(space.has_value());
+        const ColourTransform ours(*space);
+        EXPECT_FALSE(ours.Identity()) << by;
+        const std::uint32_t got = ours.Convert(0x00FF00);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(static_cast<int>((got >> (16 - 8 * k)) & 0xFF),
+                        static_cast<int>(std::lround(255.0 * std::clamp(out[k], 0.0, 1.0))), 1)
+                << by << " channel " << k;
+        }
+    }
+}
+
 TEST(ColourTransform, AdobeRgbByNameIsAdobeRgbsProfile) {
     // The space camera files name in EXIF, against its profile through Little CMS.
     const Bytes bytes = AdobeRgbProfile(2);

@@ -42,6 +42,31 @@ TEST(ColourTransform, OtherSpacesAreConverted) {
     EXPECT_FALSE(Of(GreyProfile(CurvGamma(2.2))).Identity());
 }
 
+TEST(ColourTransform, ASpaceIsSrgbOnlyWhenItsSaturatedColoursStayToo) {
+    // sRGB's colorants with green's X 0.002 higher and blue's 0.002 lower: the same white, so
+    // every grey stays exactly, but pure green gains red (Little CMS: 19, 255, 1).
+    double off[3][3] = {};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            off[i][j] = kSrgbColorants[i][j];
+        }
+    }
+    off[1][0] += 0.002;
+    off[2][0] -= 0.002;
+    const Bytes curve = Para(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045});
+    const ColourTransform t = Of(RgbProfile(4, off, curve, curve, curve));
+    for (std::uint32_t v = 0; v <= 255; ++v) {
+        ASSERT_EQ(t.Convert(v * 0x010101u), v * 0x010101u) << v;
+    }
+    EXPECT_FALSE(t.Identity());
+    ExpectNear(t.Convert(0x00FF00), 0x13FF01);
+    // A twentieth of that, within the closeness of the matrix to sRGB's once taken for sRGB, still
+    // moves green's red two levels (Little CMS: 1.6).
+    off[1][0] -= 0.0019;
+    off[2][0] += 0.0019;
+    EXPECT_FALSE(Of(RgbProfile(4, off, curve, curve, curve)).Identity());
+}
+
 TEST(ColourTransform, AdobeRgbColoursBecomeTheirSrgbValues) {
     // Values from Little CMS, relative colorimetric, clipped to sRGB's gamut.
     const ColourTransform adobe = Of(AdobeRgbProfile(4));

@@ -105,6 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenChunks{"Empty", {IccChunk(1, 1, {})}}),
     [](const ::testing::TestParamInfo<BrokenChunks>& param) { return std::string(param.param.name); });
 
+TEST_P(IgnoresChunksThatDoNotAgree, AndAnExifBlockAfterThemIsStillRead) {
+    std::vector<Bytes> segments = GetParam().segments;
+    segments.push_back(ExifSegment(0xFFFF, "R03"));
+    const EmbeddedProfile read = Read(Jpeg(segments));
+    EXPECT_TRUE(read.icc.empty());
+    EXPECT_TRUE(read.adobeRgbByExif);
+}
+
+TEST(EmbeddedProfile, GoodChunksAfterABadOneDoNotMendTheProfile) {
+    // The bad chunk is the first; the two after it would make a whole profile on their own.
+    EXPECT_TRUE(Read(Jpeg({IccChunk(0, 2, kHalf1), IccChunk(1, 2, kHalf1), IccChunk(2, 2, kHalf2)})).icc.empty());
+}
+
 TEST(EmbeddedProfile, ATiffProfileFromItsTag) {
     Bytes t{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
     Le16(t, 34675);
@@ -147,6 +160,22 @@ TEST(EmbeddedProfile, EveryCutOfAFileIsReadWithoutOverrunningIt) {
         const EmbeddedProfile p = Read(Part(file, 0, n));
         EXPECT_TRUE(p.icc.empty() || p.icc == kProfile) << n;
     }
+}
+
+TEST(EmbeddedProfile, AProfileFitsOnlyAFrameOfItsOwnChannels) {
+    const std::optional<ColourSpace> rgb = SpaceOfProfile(EmbeddedProfile{kProfile, false});
+    const Bytes greyBytes = icc::GreyProfile(icc::CurvGamma(2.2));
+    const std::optional<ColourSpace> grey = SpaceOfProfile(EmbeddedProfile{greyBytes, false});
+    ASSERT_TRUE(rgb && grey);
+    EXPECT_TRUE(ProfileFitsChannels(*rgb, 3));
+    EXPECT_TRUE(ProfileFitsChannels(*grey, 1));
+    // Crossed, and either on CMYK: shown as stored.
+    EXPECT_FALSE(ProfileFitsChannels(*grey, 3));
+    EXPECT_FALSE(ProfileFitsChannels(*rgb, 1));
+    EXPECT_FALSE(ProfileFitsChannels(*rgb, 4));
+    EXPECT_FALSE(ProfileFitsChannels(*grey, 4));
+    // Adobe RGB by EXIF is an RGB space.
+    EXPECT_FALSE(ProfileFitsChannels(AdobeRgbSpace(), 1));
 }
 
 } // namespace

@@ -33,6 +33,9 @@ struct ColourSpace {
 ColourSpace SrgbSpace();
 ColourSpace AdobeRgbSpace();
 
+// A 3 x 3 matrix's inverse; false when it has none to speak of (its determinant is about 0).
+bool Invert(const double (&m)[3][3], double (&inverse)[3][3]);
+
 // D50 XYZ to sRGB's linear light: the inverse of SrgbSpace's matrix.
 inline constexpr double kXyzToSrgb[3][3] = {{3.134186364, -1.617208959, -0.490694064},
                                             {-0.978748504, 1.916130097, 0.033433399},

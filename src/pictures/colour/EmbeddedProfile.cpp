@@ -57,12 +57,17 @@ EmbeddedProfile ReadJpegProfile(ByteSource& file) {
         char tag[12] = {};
         std::uint8_t numbers[2] = {}; // this chunk's number, and how many there are
         if (marker == 0xE2 && length >= 2 + 14 && file.ReadAt(at + 2, tag, 12) && std::memcmp(tag, kIcc, 12) == 0) {
+            // A bad chunk spoils the profile, never the rest of the walk: an EXIF block may follow.
+            if (!sound) {
+                return true;
+            }
             sound = file.ReadAt(at + 14, numbers, 2) && numbers[0] != 0 && numbers[0] <= numbers[1] &&
                     (count == 0 || numbers[1] == count) && chunks[numbers[0]].bytes == 0 && length > 16;
             count = numbers[1];
             chunks[numbers[0]] = Chunk{at + 16, static_cast<std::uint16_t>(length - 16)};
             total += length - 16u;
-            return sound && total <= kMaxProfileBytes;
+            sound = sound && total <= kMaxProfileBytes;
+            return true;
         }
         if (marker == 0xE1 && exifBytes == 0 && length >= 2 + 6 + 8 && file.ReadAt(at + 2, tag, 6) &&
             std::memcmp(tag, kExif, 6) == 0) {
@@ -132,6 +137,10 @@ std::optional<ColourSpace> SpaceOfProfile(const EmbeddedProfile& profile) {
         return AdobeRgbSpace();
     }
     return std::nullopt;
+}
+
+bool ProfileFitsChannels(const ColourSpace& space, int frameChannels) {
+    return frameChannels == (space.grey ? 1 : 3);
 }
 
 } // namespace velmorant

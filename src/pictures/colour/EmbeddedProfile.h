@@ -30,4 +30,9 @@ EmbeddedProfile ReadEmbeddedProfile(ByteSource& file, PictureFormat format);
 // else Adobe RGB when EXIF names it. nullopt: the values are shown as stored.
 std::optional<ColourSpace> SpaceOfProfile(const EmbeddedProfile& profile);
 
+// Whether a profile's space fits the stored frame's channels (1 for grey, 3 for RGB, 4 for CMYK),
+// as a colour-management module requires: a grey profile on an RGB frame or an RGB profile on a
+// grey one is no transform, and the frame shows as stored.
+bool ProfileFitsChannels(const ColourSpace& space, int frameChannels);
+
 } // namespace velmorant

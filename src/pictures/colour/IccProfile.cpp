@@ -107,7 +107,7 @@ bool ReadXyz(const ProfileBytes& p, const Tag& tag, double& x, double& y, double
 
 } // namespace
 
-std::optional<ColourSpace> ReadIccProfile(const std::uint8_t* data, std::size_t size) {
+std::optional<ColourSpace> ReadIccProfile(const std::uint8_t* data, std::size_t size, ProfileUse use) {
     if (data == nullptr || size < kHeaderBytes + 4) {
         return std::nullopt;
     }
@@ -144,8 +144,12 @@ std::optional<ColourSpace> ReadIccProfile(const std::uint8_t* data, std::size_t 
             return std::nullopt;
         }
         // Lookup-table transforms take precedence over the matrix where a profile has both.
-        if ((signature & 0xFFFFFF00u) == (Signature("A2B0") & 0xFFFFFF00u) ||
-            (signature & 0xFFFFFF00u) == (Signature("D2B0") & 0xFFFFFF00u)) {
+        const std::uint32_t family = signature & 0xFFFFFF00u;
+        if (family == (Signature("A2B0") & 0xFFFFFF00u) || family == (Signature("D2B0") & 0xFFFFFF00u)) {
+            return std::nullopt;
+        }
+        if (use == ProfileUse::Display &&
+            (family == (Signature("B2A0") & 0xFFFFFF00u) || family == (Signature("B2D0") & 0xFFFFFF00u))) {
             return std::nullopt;
         }
         for (int k = 0; k < kNeeded; ++k) {

@@ -13,6 +13,11 @@
 
 namespace velmorant {
 
-std::optional<ColourSpace> ReadIccProfile(const std::uint8_t* data, std::size_t size);
+// A picture's profile is read for converting from it; a display's for converting into it, where
+// lookup tables into the profile's space (B2A0 and the like) take precedence over its matrix too.
+enum class ProfileUse { Source, Display };
+
+std::optional<ColourSpace> ReadIccProfile(const std::uint8_t* data, std::size_t size,
+                                          ProfileUse use = ProfileUse::Source);
 
 } // namespace velmorant
