@@ -32,9 +32,9 @@ void SaverPictures::Forget() {
     window_ = nullptr;
 }
 
-void SaverPictures::DisplayChanged(SIZE primary) {
+void SaverPictures::DisplayChanged(SIZE primary, bool coloursChanged) {
     const auto other = [primary](SIZE s) { return s.cx != primary.cx || s.cy != primary.cy; };
-    bool stale = upMadeFor_ && other(*upMadeFor_);
+    bool stale = coloursChanged || (upMadeFor_ && other(*upMadeFor_));
     for (const auto& [ticket, size] : madeFor_) {
         stale = stale || other(size);
     }

@@ -65,9 +65,10 @@ public:
     // A tick is due: the decode ahead that was waiting for the last put-up's paint starts first.
     void BeforeTick();
     // The monitors have changed and the window now covers a primary monitor of this size: when
-    // the pictures up and ahead were decoded for another size, they are decoded anew (the picture
-    // up at once); otherwise only the picture up is decoded afresh at its next visit.
-    void DisplayChanged(SIZE primary);
+    // the pictures up and ahead were decoded for another size or other colours, they are decoded
+    // anew (the picture up at once); otherwise only the picture up is decoded afresh at its next
+    // visit.
+    void DisplayChanged(SIZE primary, bool coloursChanged);
 
     bool Loading() const { return ahead_.Loading(); }
     const std::wstring* AheadPath() const { return ahead_.AheadPath(); }

@@ -28,9 +28,15 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 } // namespace
 
 frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode,
-                               FileStampReader readStamp)
+                               FileStampReader readStamp, DisplayColourSource colours)
     : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
+      colours_(std::move(colours)),
       pictures_(*this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp)) {}
+
+DisplayColour frmScreenSaver::PrimaryColours() const {
+    // The primary monitor has the screen's origin at its top-left corner.
+    return colours_ ? colours_(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
+}
 
 Status frmScreenSaver::Load() {
     if (IsLoaded()) {
@@ -104,6 +110,7 @@ PictureLoadOptions frmScreenSaver::LoadOptions() const {
     GetClientRect(hwnd(), &client);
     PictureLoadOptions options = KeepingWhatShowsOn(client.right, client.bottom);
     options.dpi = Dpi();
+    options.display = display_.Target();
     return options;
 }
 
@@ -182,11 +189,15 @@ void frmScreenSaver::Form_DisplayChange() {
     // A monitor added, removed or rearranged: the primary one again, and covers anew. The picture
     // up is centred on the new screen at once. Whether what was decoded for the old screen is
     // decoded anew is judged by the primary monitor's size against the size the pictures were made
-    // for, not by the window's: Windows may have re-fitted the maximised window before this came.
+    // for, not by the window's (Windows may have re-fitted the maximised window before this came),
+    // and by its colour profile.
     CoverMonitors(true);
     PlacePicture();
     const RECT primary = PrimaryMonitorRect(monitors_());
-    pictures_.DisplayChanged(SIZE{primary.right - primary.left, primary.bottom - primary.top});
+    DisplayColour colours = PrimaryColours();
+    const bool coloursChanged = !colours.SameAs(display_);
+    display_ = std::move(colours);
+    pictures_.DisplayChanged(SIZE{primary.right - primary.left, primary.bottom - primary.top}, coloursChanged);
 }
 
 void frmScreenSaver::StopForReport() {
@@ -265,6 +276,7 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (!picture1_.Create(hwnd(), kPicture1Id)) {
             return -1;
         }
+        display_ = PrimaryColours();
         pictures_.Start(hwnd());
         Form_Load();
         return 0;

@@ -7,6 +7,7 @@
 // from SaverPictures (decoded on a worker thread, one ahead of its tick); the window only shows
 // them, so input is handled at once whatever decodes.
 
+#include "pictures/decoding/DisplayColour.h"
 #include "platform/Failure.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
@@ -25,9 +26,10 @@ class frmScreenSaver final : public Form, private SlideshowHost, private SaverPi
 public:
     // monitors: where the monitors are (the system's unless a test lays out its own); decode and
     // readStamp stand in for the picture loader and the stamp read (tests hold them); empty:
-    // LoadPicture and StampOfFile.
+    // LoadPicture and StampOfFile. colours: the colours of a monitor (tests give a display profile
+    // of their own).
     explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors, PictureDecoder decode = {},
-                            FileStampReader readStamp = {});
+                            FileStampReader readStamp = {}, DisplayColourSource colours = &DisplayColour::OfMonitor);
     frmScreenSaver(SettingsStore& store, PictureDecoder decode)
         : frmScreenSaver(store, SystemMonitors, std::move(decode)) {}
 
@@ -93,6 +95,8 @@ private:
     void Timer1_Timer();
     // The saver window on the primary monitor, a cover on each of the others.
     void CoverMonitors(bool fitWindow);
+    // The colours of the primary monitor, read anew.
+    DisplayColour PrimaryColours() const;
 
     Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) override;
     void PutPictureUp(const PictureSlot& slot, const std::wstring& path) override;
@@ -113,6 +117,9 @@ private:
     MouseMoveRule mouse_;
     MonitorSource monitors_;
     CoverSet covers_;
+    DisplayColourSource colours_;
+    // The primary monitor's colours, which the pictures are converted for.
+    DisplayColour display_;
     SaverPictures pictures_;
     // The saver has been the foreground application at least once.
     bool everActive_ = false;

@@ -29,7 +29,8 @@ HICON LoadIconAt(int width, int height) {
 
 } // namespace
 
-frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode) : store_(store), decode_(std::move(decode)) {
+frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode, DisplayColourSource colours)
+    : store_(store), decode_(std::move(decode)), colours_(std::move(colours)) {
     // Drawn off screen and copied in one go, so the tiles never flicker over the background.
     PaintsItself(Painting::BackBuffered);
 }
@@ -69,6 +70,7 @@ Status frmSetup::Load(int dpi) {
     sChosenPath_.fill(std::wstring{});
     sStoredPath_.fill(std::wstring{});
     lastFocus_ = nullptr;
+    monitor_ = nullptr;
 
     // A first place from the density where the window will stand; WM_CREATE corrects it for the
     // density the window really has.
@@ -157,6 +159,15 @@ void frmSetup::SetSliderPosition(std::int32_t position) {
     if (HWND slider = Control(SetupControlId::Slider1)) {
         SendMessageW(slider, TBM_SETPOS, TRUE, std::clamp(position, kSliderMin, kSliderMax));
     }
+}
+
+void frmSetup::FollowMonitorColours(bool displaysChanged) {
+    HMONITOR monitor = MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST);
+    if (monitor == monitor_ && !displaysChanged) {
+        return;
+    }
+    monitor_ = monitor;
+    display_ = colours_ ? colours_(monitor) : DisplayColour();
 }
 
 void frmSetup::FocusRemembered() {
@@ -265,7 +276,10 @@ Status frmSetup::LoadPreview(const std::wstring& path) {
     GetClientRect(controls_.Image1().hwnd(), &client);
     // The step is done when the decode has started: the dialog goes on (bold caption, the store
     // written) and the preview shows when the picture is ready; a failed load leaves it as it was.
-    previewWanted_ = preview_->Decode(path, StretchedOptions(SIZE{client.right, client.bottom}, Dpi()));
+    FollowMonitorColours(false);
+    PictureLoadOptions options = StretchedOptions(SIZE{client.right, client.bottom}, Dpi());
+    options.display = display_.Target();
+    previewWanted_ = preview_->Decode(path, std::move(options));
     return Ok();
 }
 
@@ -376,6 +390,10 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPreviewReady:
         TakePreviews();
         return 0;
+    case WM_DISPLAYCHANGE:
+        // Read again at the next preview.
+        monitor_ = nullptr;
+        return DefaultHandling(message, wParam, lParam);
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;

@@ -5,6 +5,7 @@
 // loop gives it the dialog keys (Tab, Shift+Tab, access keys); no button is the default or the
 // cancel button, so Enter presses only the focused button and Esc does nothing.
 
+#include "pictures/decoding/DisplayColour.h"
 #include "platform/FileDialog.h"
 #include "platform/Failure.h"
 #include "platform/Form.h"
@@ -31,8 +32,10 @@ namespace velmorant {
 
 class frmSetup final : public Form, private SlotButtonHost {
 public:
-    // `decode` stands in for the picture loader of the preview (tests hold a decode with it).
-    explicit frmSetup(SettingsStore& store, PictureDecoder decode = {});
+    // `decode` stands in for the picture loader of the preview (tests hold a decode with it);
+    // `colours` gives the colours of a monitor (tests give a display profile of their own).
+    explicit frmSetup(SettingsStore& store, PictureDecoder decode = {},
+                      DisplayColourSource colours = &DisplayColour::OfMonitor);
 
     // Loads the window if needed (Form_Load runs inside, before it is visible) and shows it with
     // the focus on slot button 1. dpi 0: the display's density; tests pass one to build the
@@ -106,6 +109,9 @@ private:
     void OnCommand(int id, int code, HWND control);
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
+    // The colours of the monitor the window is on, read at the first preview and again when the
+    // window is on another monitor or the displays have changed.
+    void FollowMonitorColours(bool displaysChanged);
     void TakePreviews();
     // Once per load.
     void StartTile();
@@ -119,6 +125,11 @@ private:
     std::array<std::wstring, kSlotCount + 1> sStoredPath_;
     HWND lastFocus_ = nullptr;
     PictureDecoder decode_;
+    DisplayColourSource colours_;
+    // The monitor the window is on and its colours, which the preview is converted for (none:
+    // not read yet, or the displays have changed since).
+    HMONITOR monitor_ = nullptr;
+    DisplayColour display_;
     // The preview decodes on its own thread, from WM_CREATE to WM_DESTROY. Only the latest
     // request's picture is shown; earlier ones are dropped.
     std::optional<TicketedLoader> preview_;

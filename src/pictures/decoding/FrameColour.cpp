@@ -52,10 +52,9 @@ EmbeddedProfile ProfileFromDecoder(IWICImagingFactory* factory, IWICBitmapFrameD
 
 std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
                                         const std::optional<WICPixelFormatGUID>& framePixels, ByteSource& file,
-                                        PictureFormat format) {
-    if (format != PictureFormat::Jpeg && format != PictureFormat::Png && format != PictureFormat::Tiff) {
-        return std::nullopt;
-    }
+                                        const PictureHeader& header,
+                                        const std::shared_ptr<const DisplayTarget>& display) {
+    const bool srgbDisplay = !display || display->IsSrgb();
     if (!framePixels) {
         return std::nullopt;
     }
@@ -64,22 +63,34 @@ std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapF
                          &GUID_WICPixelFormat40bppCMYKAlpha, &GUID_WICPixelFormat80bppCMYKAlpha})) {
         return std::nullopt;
     }
-    const bool greyFrame =
-        IsOneOf(pixels, {&GUID_WICPixelFormatBlackWhite, &GUID_WICPixelFormat2bppGray, &GUID_WICPixelFormat4bppGray,
-                         &GUID_WICPixelFormat8bppGray, &GUID_WICPixelFormat16bppGray});
-    EmbeddedProfile profile = ProfileFromDecoder(factory, frame);
-    if (profile.icc.empty() && !profile.adobeRgbByExif) {
-        profile = ReadEmbeddedProfile(file, format);
+    std::optional<ColourSpace> space;
+    if (header.format == PictureFormat::Jpeg || header.format == PictureFormat::Png ||
+        header.format == PictureFormat::Tiff) {
+        // Grey values may come out of the decoder in colour (a grey PNG with alpha does): the
+        // header's channels count as well as the pixel format's.
+        const bool grey =
+            header.channels == 1 ||
+            IsOneOf(pixels, {&GUID_WICPixelFormatBlackWhite, &GUID_WICPixelFormat2bppGray, &GUID_WICPixelFormat4bppGray,
+                             &GUID_WICPixelFormat8bppGray, &GUID_WICPixelFormat16bppGray});
+        EmbeddedProfile profile = ProfileFromDecoder(factory, frame);
+        if (profile.icc.empty() && !profile.adobeRgbByExif) {
+            profile = ReadEmbeddedProfile(file, header.format);
+        }
+        space = SpaceOfProfile(profile);
+        if (space && !ProfileFitsChannels(*space, grey ? 1 : 3)) {
+            space.reset();
+        }
     }
-    const std::optional<ColourSpace> space = SpaceOfProfile(profile);
-    if (!space || space->grey != greyFrame) {
-        return std::nullopt;
+    if (srgbDisplay) {
+        if (!space) {
+            return std::nullopt;
+        }
+        std::optional<ColourTransform> transform(std::in_place, *space);
+        return transform->Identity() ? std::nullopt : transform;
     }
-    std::optional<ColourTransform> transform(std::in_place, *space);
-    if (transform->Identity()) {
-        return std::nullopt;
-    }
-    return transform;
+    // On a display of its own colours, every picture is converted: an untagged one from sRGB.
+    std::optional<ColourTransform> transform(std::in_place, space ? *space : SrgbSpace(), display);
+    return transform->Identity() ? std::nullopt : transform;
 }
 
 } // namespace velmorant

@@ -1,9 +1,10 @@
 #pragma once
 // The colour space a raster frame's values are in, as its file says (the profile the decoder gives,
 // else the one read from the file's bytes, else EXIF's Adobe RGB), and the conversion of its
-// pixels that follows from it.
+// pixels into the display's colours that follows from it.
 
 #include "pictures/colour/ColourTransform.h"
+#include "pictures/colour/DisplayTarget.h"
 #include "pictures/formats/ByteSource.h"
 #include "pictures/formats/PictureHeader.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace velmorant {
@@ -19,11 +21,14 @@ inline bool IsOneOf(const WICPixelFormatGUID& format, std::initializer_list<cons
     return std::any_of(formats.begin(), formats.end(), [&](const GUID* f) { return format == *f; });
 }
 
-// The conversion of the frame's values to sRGB, when its file says they are in another colour
-// space; nothing for sRGB, for no profile and for one that does not read or does not fit the frame's
-// channels (an RGB profile on a grey frame, any profile on CMYK).
+// The conversion of the frame's values into the display's colours (null: an sRGB display), from
+// the space its file names; a file that names none, or one that does not read or does not fit the
+// frame's channels (an RGB profile on grey values, a grey one on colour), counts as sRGB. Nothing
+// when no value would change (an sRGB display and a picture in sRGB or untagged), and nothing for
+// CMYK frames.
 std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
                                         const std::optional<WICPixelFormatGUID>& framePixels, ByteSource& file,
-                                        PictureFormat format);
+                                        const PictureHeader& header,
+                                        const std::shared_ptr<const DisplayTarget>& display);
 
 } // namespace velmorant

@@ -13,11 +13,13 @@
 #include "pictures/decoding/DiskFile.h"
 #include "platform/Failure.h"
 #include "pictures/Picture.h"
+#include "pictures/colour/DisplayTarget.h"
 #include "pictures/formats/PictureHeader.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ struct PictureLoadOptions {
     std::optional<SIZE> scaledTo;
     // Density at which a metafile's physical size becomes pixels.
     int dpi = 96;
+    // The display the pixels are converted for (null: an sRGB display). Metafiles are drawn by
+    // GDI as they are.
+    std::shared_ptr<const DisplayTarget> display;
 };
 
 Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options = {});

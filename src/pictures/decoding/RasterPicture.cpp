@@ -261,7 +261,7 @@ Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHea
         return raster.error();
     }
     const std::optional<ColourTransform> colour =
-        ColourOf(raster->factory.get(), raster->frame.get(), raster->pixels, file, header.format);
+        ColourOf(raster->factory.get(), raster->frame.get(), raster->pixels, file, header, options.display);
     if (options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0) {
         return ScaledPicture(*raster, *options.scaledTo, colour);
     }
