@@ -74,6 +74,16 @@ TEST(DisplayColour, AnXDisplayWithoutAProfileIsNamedTheDefaultSrgbProfileAndIsAn
     EXPECT_TRUE(DisplayColour::OfMonitor(nullptr).IsSrgb());
 }
 
+// The program's own ReadFile calls, while a patch of its import table counts them.
+struct FileReads {
+    static inline std::atomic<int> count{0};
+    static inline decltype(&ReadFile) real = nullptr;
+    static BOOL WINAPI Counted(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+        ++count;
+        return real(file, buffer, size, read, overlapped);
+    }
+};
+
 TEST(DisplayColour, AProfileFileIsReadWithTheCareOfAnyUntrustedFile) {
     TempDir dir;
     const Bytes adobe = icc::AdobeRgbProfile(2);
@@ -109,6 +119,21 @@ TEST(DisplayColour, AProfileFileIsReadWithTheCareOfAnyUntrustedFile) {
     EXPECT_TRUE(DisplayColour::OfProfileFile((dir / L"missing.icc").wstring()).IsSrgb());
     EXPECT_TRUE(DisplayColour::OfProfileFile(dir.path().wstring()).IsSrgb()) << "a folder";
     EXPECT_TRUE(DisplayColour::OfProfileFile(L"NUL").IsSrgb()) << "a device";
+
+    // A file over the cap is not even read into memory.
+    ImportPatch counted("kernel32.dll", "ReadFile", reinterpret_cast<void*>(&FileReads::Counted));
+    FileReads::real = reinterpret_cast<decltype(&ReadFile)>(counted.original());
+    ASSERT_NE(FileReads::real, nullptr);
+    auto& readCalls = FileReads::count;
+    const auto big = (dir / L"big.icc").wstring();
+    WriteBytes(big, oversized);
+    readCalls = 0;
+    EXPECT_TRUE(DisplayColour::OfProfileFile(big).IsSrgb());
+    EXPECT_EQ(readCalls, 0) << "read before its size was judged";
+    WriteBytes(big, adobe);
+    readCalls = 0;
+    EXPECT_FALSE(DisplayColour::OfProfileFile(big).IsSrgb());
+    EXPECT_GT(readCalls, 0) << "the patch sees no read at all";
 
     const DisplayColour one = AdobeRgbDisplay(dir);
     const DisplayColour two = AdobeRgbDisplay(dir);
