@@ -68,7 +68,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                 }
             }
         }
-        const velmorant::PixelRect p = velmorant::ToPixels(c, dpi);
+        const velmorant::ControlRect p = velmorant::ToPixels(c, dpi);
         const Stand stand = StandFor(c);
         const std::wstring caption(c.caption);
         made[velmorant::IndexOf(c.id)] =

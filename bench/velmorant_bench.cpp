@@ -20,7 +20,9 @@
 // 4. the peak working set of a process loading each picture as the saver does, against a process
 //    holding a bare window and one screen of pixels;
 // 5. the colour conversion: the 24-megapixel JPEG with an embedded Adobe RGB profile loaded as the
-//    saver loads it, against the same file without the profile, and the same two kept whole.
+//    saver loads it, against the same file without the profile, and the same two kept whole; and the
+//    file without a profile loaded for an Adobe RGB display (every pixel converted into it) against
+//    the same load for an sRGB display.
 // 6. a still picture: the 24-megapixel JPEG alone in slot 1 at speed 500, the saver process's
 //    processor time over 8 s once the picture is up, against the empty saver's (as a share of one
 //    core).
@@ -39,6 +41,8 @@
 #include "settings/PictureSlot.h"
 #include "settings/RegistrySettingsStore.h"
 #include "core/fixtures/IccWriter.h"
+#include "pictures/colour/DisplayProfile.h"
+#include "pictures/colour/DisplayTarget.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -540,28 +544,34 @@ bool WriteWithProfile(const std::wstring& from, const std::wstring& to, const st
     return out && std::fclose(out) == 0 && written;
 }
 
-// Load times of the tagged and the plain file, alternating which goes first; medians and the
-// median of the per-round ratios.
-void CompareLoads(const std::wstring& tagged, const std::wstring& plain, const PictureLoadOptions& options, int rounds,
-                  const char* what) {
-    std::vector<double> withProfile, without, ratios;
+// Load times of two loads, alternating which goes first; medians and the median of the per-round
+// ratios (the first load's time over the second's).
+void CompareLoads(const std::wstring& first, const PictureLoadOptions& firstOptions, const std::wstring& second,
+                  const PictureLoadOptions& secondOptions, int rounds, const char* what, const char* firstName,
+                  const char* secondName) {
+    std::vector<double> one, two, ratios;
     for (int i = -1; i < rounds; ++i) { // the first round warms the caches and is not counted
         double t[2] = {};
         for (int k = 0; k < 2; ++k) {
-            const bool first = (i + k) % 2 == 0;
+            const bool isFirst = (i + k) % 2 == 0;
             const double start = Now();
-            auto picture = LoadPicture(first ? tagged : plain, options);
-            t[first ? 0 : 1] = picture ? Now() - start : 0.0;
+            auto picture = LoadPicture(isFirst ? first : second, isFirst ? firstOptions : secondOptions);
+            t[isFirst ? 0 : 1] = picture ? Now() - start : 0.0;
         }
         if (i >= 0 && t[0] > 0 && t[1] > 0) {
-            withProfile.push_back(t[0]);
-            without.push_back(t[1]);
+            one.push_back(t[0]);
+            two.push_back(t[1]);
             ratios.push_back(t[0] / t[1]);
         }
     }
-    std::printf("   %s: with the profile %.1f ms, without %.1f ms: ratio %.3f (median of %zu rounds)\n", what,
-                Median(withProfile), Median(without), Median(ratios), ratios.size());
+    std::printf("   %s: %s %.1f ms, %s %.1f ms: ratio %.3f (median of %zu rounds)\n", what, firstName, Median(one),
+                secondName, Median(two), Median(ratios), ratios.size());
     std::fflush(stdout);
+}
+
+void CompareLoads(const std::wstring& tagged, const std::wstring& plain, const PictureLoadOptions& options, int rounds,
+                  const char* what) {
+    CompareLoads(tagged, options, plain, options, rounds, what, "with the profile", "without");
 }
 
 // Item 5 on a photo: a copy of it with an Adobe RGB profile, loaded against the photo itself.
@@ -576,6 +586,21 @@ void ColourFigures(const std::wstring& photo) {
     CompareLoads(tagged, photo, ScreenOptions(), 15, "as the saver loads it (the part that fits the screen)");
     CompareLoads(tagged, photo, PictureLoadOptions{}, 7, "kept whole");
     DeleteFileW(tagged.c_str());
+
+    std::printf("   %ls without a profile for an Adobe RGB display, against the same for an sRGB display\n",
+                NameOf(photo).c_str());
+    const velmorant::icc::Bytes display = velmorant::icc::AdobeRgbProfile(2);
+    PictureLoadOptions adobe = ScreenOptions();
+    adobe.display = DisplayTarget::For(ReadDisplayProfile(display.data(), display.size()));
+    if (adobe.display->IsSrgb()) {
+        std::printf("   the Adobe RGB display profile did not read\n");
+        return;
+    }
+    CompareLoads(photo, adobe, photo, ScreenOptions(), 15, "as the saver loads it", "Adobe RGB display",
+                 "sRGB display");
+    PictureLoadOptions whole;
+    whole.display = adobe.display;
+    CompareLoads(photo, whole, photo, PictureLoadOptions{}, 7, "kept whole", "Adobe RGB display", "sRGB display");
 }
 
 int wmain(int argc, wchar_t** argv) {

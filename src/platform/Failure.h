@@ -28,7 +28,7 @@ struct Failure {
     std::wstring description;
 
     static Failure Of(ErrorNumber n);
-    // A Win32 error code as an HRESULT number with the system's own description.
+    // A Win32 error code as an HRESULT number, with the caller's description of what failed.
     static Failure FromWin32(std::uint32_t code, std::wstring description);
     bool Is(ErrorNumber n) const { return number == static_cast<std::int32_t>(n); }
 };

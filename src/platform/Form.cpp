@@ -1,7 +1,7 @@
 #include "platform/Form.h"
 
 #include "platform/Application.h"
-#include "platform/Handles.h"
+#include "platform/Dpi.h"
 
 #include <string>
 
@@ -28,41 +28,21 @@ Status Form::CreateForm(const FormClass& windowClass, const FormPlace& place, bo
     return Ok();
 }
 
-void Form::OnPaint() {
-    PaintDc paint(hwnd());
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    UniqueMemoryDc memory(CreateCompatibleDC(paint.get()));
-    UniqueBitmap buffer(CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
-    if (!memory || !buffer) {
-        PaintForm(paint.get());
-        return;
-    }
-    SelectedObject selected(memory.get(), buffer.get());
-    PaintForm(memory.get());
-    const RECT& dirty = paint.dirty();
-    BitBlt(paint.get(), dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory.get(),
-           dirty.left, dirty.top, SRCCOPY);
-}
-
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == Application::ReportMessage()) {
         StopForReport();
         return 0;
     }
-    if (backBuffered_) {
-        switch (message) {
-        case WM_ERASEBKGND:
-            return 1; // PaintForm covers everything
-        case WM_PAINT:
-            OnPaint();
-            return 0;
-        case WM_PRINTCLIENT:
-            PaintForm(reinterpret_cast<HDC>(wParam));
-            return 0;
-        default:
-            break;
+    if (message == WM_CREATE) {
+        // The density first, so that whatever the form makes now is made for it once.
+        const int dpi = fixedDpi_ > 0 ? fixedDpi_ : DpiForWindow(hwnd());
+        dpi_ = dpi > 0 ? dpi : 96;
+    } else if (message == WM_DPICHANGED) {
+        if (fixedDpi_ <= 0 && HIWORD(wParam) > 0) {
+            dpi_ = HIWORD(wParam);
+            OnDpiChanged(*reinterpret_cast<const RECT*>(lParam));
         }
+        return 0;
     }
     const LRESULT result = FormMessage(message, wParam, lParam);
     if (message == WM_DESTROY) {

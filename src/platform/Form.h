@@ -2,7 +2,7 @@
 // Base class of the program's top-level windows (its forms). It does what every form does the
 // same way: registers the class, creates the window bound to the object, reports it loaded to the
 // event loop, and reports it unloaded at WM_DESTROY, so that no form can keep the process alive
-// with no window. A form may also have every paint drawn off screen and copied in one go.
+// with no window. It knows the density it is drawn at and follows its changes (WM_DPICHANGED).
 
 #include "platform/Failure.h"
 #include "platform/Window.h"
@@ -14,6 +14,8 @@ namespace velmorant {
 class Form : public Window {
 public:
     void Unload();
+    // The density the form is drawn at: its monitor's from WM_CREATE on, or the one fixed for it.
+    int Dpi() const { return dpi_; }
 
 protected:
     struct FormClass {
@@ -41,17 +43,18 @@ protected:
     // its own (timers, work in the background), since the process ends after the report.
     virtual void StopForReport() {}
 
-    // Back-buffered painting: the form draws everything in PaintForm, WM_PAINT draws it off screen
-    // and copies the dirty part in one go, WM_PRINTCLIENT draws into the DC it brings, and there
-    // is no separate erase, so nothing flickers.
-    void PaintBackBuffered() { backBuffered_ = true; }
-    virtual void PaintForm(HDC) {}
+    // A density the form keeps whatever its monitor's (tests build a layout at another); 0: the
+    // monitor's, followed as it changes. Takes effect at the next WM_CREATE.
+    void FixDpi(int dpi) { fixedDpi_ = dpi; }
+    // The monitor's density has changed to Dpi(); `suggested` is where the system would put the
+    // window at it. By default nothing moves.
+    virtual void OnDpiChanged(const RECT& /*suggested*/) {}
 
 private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) final;
-    void OnPaint();
 
-    bool backBuffered_ = false;
+    int fixedDpi_ = 0;
+    int dpi_ = 96;
 };
 
 } // namespace velmorant

@@ -11,44 +11,23 @@
 
 namespace velmorant {
 
-namespace detail {
-struct WindowDeleter {
-    void operator()(HWND h) const noexcept { DestroyWindow(h); }
+// A handle of type H that `Release` lets go of.
+template <class H, auto Release> struct Released {
+    void operator()(H h) const noexcept { Release(h); }
 };
-struct GdiDeleter {
-    void operator()(void* h) const noexcept { DeleteObject(static_cast<HGDIOBJ>(h)); }
-};
-struct KeyDeleter {
-    void operator()(HKEY h) const noexcept { RegCloseKey(h); }
-};
-struct EnhMetaFileDeleter {
-    void operator()(HENHMETAFILE h) const noexcept { DeleteEnhMetaFile(h); }
-};
-struct IconDeleter {
-    void operator()(HICON h) const noexcept { DestroyIcon(h); }
-};
-struct DcDeleter {
-    void operator()(HDC h) const noexcept { DeleteDC(h); }
-};
-struct ModuleDeleter {
-    void operator()(HMODULE h) const noexcept { FreeLibrary(h); }
-};
-struct LocalMemoryDeleter {
-    void operator()(void* p) const noexcept { LocalFree(p); }
-};
-} // namespace detail
+template <class H, auto Release> using Unique = std::unique_ptr<std::remove_pointer_t<H>, Released<H, Release>>;
 
-using UniqueHwnd = std::unique_ptr<std::remove_pointer_t<HWND>, detail::WindowDeleter>;
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, detail::GdiDeleter>;
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, detail::GdiDeleter>;
-using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, detail::GdiDeleter>;
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, detail::KeyDeleter>;
-using UniqueEnhMetaFile = std::unique_ptr<std::remove_pointer_t<HENHMETAFILE>, detail::EnhMetaFileDeleter>;
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, detail::IconDeleter>;
-using UniqueMemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, detail::DcDeleter>;
-using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, detail::ModuleDeleter>;
+using UniqueHwnd = Unique<HWND, &DestroyWindow>;
+using UniqueFont = Unique<HFONT, &DeleteObject>;
+using UniqueBitmap = Unique<HBITMAP, &DeleteObject>;
+using UniqueBrush = Unique<HBRUSH, &DeleteObject>;
+using UniqueKey = Unique<HKEY, &RegCloseKey>;
+using UniqueEnhMetaFile = Unique<HENHMETAFILE, &DeleteEnhMetaFile>;
+using UniqueIcon = Unique<HICON, &DestroyIcon>;
+using UniqueMemoryDc = Unique<HDC, &DeleteDC>;
+using UniqueModule = Unique<HMODULE, &FreeLibrary>;
 // Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer).
-template <class T> using UniqueLocalMemory = std::unique_ptr<T, detail::LocalMemoryDeleter>;
+template <class T> using UniqueLocalMemory = std::unique_ptr<T, Released<T*, &LocalFree>>;
 
 // Hands a function's out-parameter to an owning wrapper: `RegOpenKeyExW(..., OutParam(key))`
 // releases what `key` held, and the handle written lands in it when the call's statement ends.

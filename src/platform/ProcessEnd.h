@@ -1,8 +1,9 @@
 #pragma once
 // The one way out of the process: the end of the event loop, a second copy ending at once and the
 // report of an unhandled error all end here. Before the ordinary exit it asks the exit guard
-// whether work is in flight that the library teardown would wait on (a decode holding the
-// decoder's and the heap's locks); then the process ends here and now instead.
+// whether work is in flight that the library teardown would wait on: a worker thread that has not
+// ended (reading a file's stamp, decoding, freeing a picture, leaving its COM apartment) may hold
+// the decoder's, the file system's or the heap's locks. Then the process ends here and now instead.
 
 #include <windows.h>
 

@@ -53,21 +53,44 @@ LRESULT Window::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-LRESULT PaintedWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        PaintDc dc(hwnd());
-        Paint(dc.get());
-        return 0;
+bool Window::PaintMessage(UINT message, WPARAM wParam) {
+    if (painting_ == Painting::System) {
+        return false;
     }
+    switch (message) {
+    case WM_PAINT:
+        if (painting_ == Painting::BackBuffered) {
+            PaintBackBuffered();
+        } else {
+            PaintDc dc(hwnd_);
+            Paint(dc.get());
+        }
+        return true;
     case WM_PRINTCLIENT:
         Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
+        return true;
     case WM_ERASEBKGND:
-        return 1;
+        return true; // Paint covers everything
     default:
-        return DefaultHandling(message, wParam, lParam);
+        return false;
     }
+}
+
+void Window::PaintBackBuffered() {
+    PaintDc paint(hwnd_);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    UniqueMemoryDc memory(CreateCompatibleDC(paint.get()));
+    UniqueBitmap buffer(CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
+    if (!memory || !buffer) {
+        Paint(paint.get());
+        return;
+    }
+    SelectedObject selected(memory.get(), buffer.get());
+    Paint(memory.get());
+    const RECT& dirty = paint.dirty();
+    BitBlt(paint.get(), dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory.get(),
+           dirty.left, dirty.top, SRCCOPY);
 }
 
 LRESULT CALLBACK Window::Thunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -87,7 +110,14 @@ LRESULT CALLBACK Window::Thunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
 
     LRESULT result = 0;
-    ReportErrorsOf([&] { result = self->HandleMessage(message, wParam, lParam); });
+    ReportErrorsOf([&] {
+        // WM_ERASEBKGND answers 1 (erased), the other paint messages 0.
+        if (self->PaintMessage(message, wParam)) {
+            result = message == WM_ERASEBKGND ? 1 : 0;
+        } else {
+            result = self->HandleMessage(message, wParam, lParam);
+        }
+    });
 
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

@@ -2,7 +2,8 @@
 // Base class of every window of the program. The static thunk binds the C++ object to its HWND at
 // WM_NCCREATE (through lpCreateParams) and lets go at WM_NCDESTROY; in between, messages reach
 // HandleMessage. The thunk is the edge where an unhandled error stops: it is reported there and
-// never thrown into the system's code.
+// never thrown into the system's code. A window that draws everything it shows says so once
+// (PaintsItself), and its paint messages all end in Paint(HDC).
 
 #include <windows.h>
 
@@ -19,6 +20,16 @@ public:
     bool IsLoaded() const { return hwnd_ != nullptr; }
 
 protected:
+    enum class Painting {
+        System,       // the default handling paints (the class's background brush)
+        Direct,       // WM_PAINT draws through BeginPaint
+        BackBuffered, // WM_PAINT draws off screen and copies the dirty part in one go
+    };
+    // From now on Paint draws everything the window shows: WM_PAINT paints it as `how` says,
+    // WM_PRINTCLIENT into the DC it brings, and there is no separate erase, so nothing flickers.
+    void PaintsItself(Painting how) { painting_ = how; }
+    virtual void Paint(HDC) {}
+
     // Registers the class once per process, with this base's thunk as its window procedure.
     static bool RegisterWindowClass(const wchar_t* className, UINT style, HBRUSH background, HICON icon,
                                     HICON smallIcon, HCURSOR cursor);
@@ -33,18 +44,18 @@ protected:
 
 private:
     static LRESULT CALLBACK Thunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    // The paint messages of a window that paints itself; false for every other message.
+    bool PaintMessage(UINT message, WPARAM wParam);
+    void PaintBackBuffered();
+
     HWND hwnd_ = nullptr;
+    Painting painting_ = Painting::System;
 };
 
-// A window that draws everything it shows in Paint(HDC): WM_PAINT paints through BeginPaint,
-// WM_PRINTCLIENT into the DC it brings, and there is no separate erase, so nothing flickers.
-// Subclasses hand the messages they do not handle on to PaintedWindow::HandleMessage.
+// A child control that draws everything it shows straight into its window.
 class PaintedWindow : public Window {
-public:
-    virtual void Paint(HDC dc) const = 0;
-
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    PaintedWindow() { PaintsItself(Painting::Direct); }
 };
 
 HINSTANCE ModuleInstance();

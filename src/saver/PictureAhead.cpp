@@ -2,17 +2,9 @@
 
 namespace velmorant {
 
-LoadTicket PictureAhead::NextTicket() {
-    ++lastTicket_;
-    if (lastTicket_ == 0) {
-        ++lastTicket_;
-    }
-    return lastTicket_;
-}
-
 void PictureAhead::DropAhead() {
     if (ahead_) {
-        host_.Release(ahead_->ticket);
+        host_->Release(ahead_->ticket);
         ahead_.reset();
     }
 }
@@ -32,38 +24,38 @@ void PictureAhead::LoadAhead(const std::wstring& path) {
         sparedAhead_ = path;
         return;
     }
-    const LoadTicket ticket = NextTicket();
+    const LoadTicket ticket = tickets_.Next();
     ahead_ = Ahead{ticket, path, AheadPhase::Decoding, std::nullopt};
-    host_.StartDecode(ticket, path);
+    host_->StartDecode(ticket, path);
 }
 
 void PictureAhead::DecodeWanted(const std::wstring& path) {
-    const LoadTicket ticket = NextTicket();
+    const LoadTicket ticket = tickets_.Next();
     wanted_ = Wanted{ticket, path, WantedPhase::Decoding};
-    host_.StartDecode(ticket, path);
+    host_->StartDecode(ticket, path);
 }
 
 void PictureAhead::Want(const std::wstring& path) {
     sparedAhead_.clear();
     if (wanted_) {
         // The previous tick's picture is not up yet: it is no longer wanted.
-        host_.Release(wanted_->ticket);
+        host_->Release(wanted_->ticket);
         wanted_.reset();
     }
-    host_.HoldTimer();
+    host_->HoldTimer();
     if (ahead_ && ahead_->path == path && ahead_->phase != AheadPhase::Failed) {
         // Decoded (or decoding) for this very path: whether it still is this file, the stamp says.
-        const LoadTicket ticket = NextTicket();
+        const LoadTicket ticket = tickets_.Next();
         wanted_ = Wanted{ticket, path, WantedPhase::Stamping};
-        host_.StartStamp(ticket, path);
+        host_->StartStamp(ticket, path);
         return;
     }
     DropAhead();
     if (IsUp(path)) {
         // The picture up is this path's: whether the file is still the one decoded, the stamp says.
-        const LoadTicket ticket = NextTicket();
+        const LoadTicket ticket = tickets_.Next();
         wanted_ = Wanted{ticket, path, WantedPhase::Stamping};
-        host_.StartStamp(ticket, path);
+        host_->StartStamp(ticket, path);
         return;
     }
     // Another path, or a failure that is not remembered: this visit loads afresh.
@@ -72,9 +64,9 @@ void PictureAhead::Want(const std::wstring& path) {
 
 void PictureAhead::Up(std::optional<LoadTicket> ticket) {
     wanted_.reset();
-    host_.PutUp(ticket);
-    host_.RestartTimer();
-    host_.PictureIsUp();
+    host_->PutUp(ticket);
+    host_->RestartTimer();
+    host_->PictureIsUp();
 }
 
 void PictureAhead::Stamped(LoadTicket ticket, std::optional<FileStamp> stamp) {
@@ -105,7 +97,7 @@ void PictureAhead::Decoded(LoadTicket ticket, bool loaded, std::optional<FileSta
         ahead_->phase = loaded ? AheadPhase::Ready : AheadPhase::Failed;
         ahead_->stamp = stamp;
         if (!loaded) {
-            host_.Release(ticket);
+            host_->Release(ticket);
         }
         return;
     }
@@ -114,26 +106,36 @@ void PictureAhead::Decoded(LoadTicket ticket, bool loaded, std::optional<FileSta
             up_ = Shown{wanted_->path, stamp};
             Up(ticket);
         } else {
-            host_.Release(ticket);
+            host_->Release(ticket);
             Up(std::nullopt);
         }
         return;
     }
     // For a path nobody shows any more.
-    host_.Release(ticket);
+    host_->Release(ticket);
 }
 
 void PictureAhead::DecodeAnew() {
-    // The picture up was cut for the old screen too: it is spared no decode any more.
-    ScreenChanged();
+    // The picture up was cut for the old screen too.
+    const std::optional<Shown> up = std::move(up_);
+    up_.reset();
     if (wanted_) {
         // Waiting for its stamp (over the picture ahead) or for its decode: either way it decodes
         // now. Ticks stay held until it is up.
         const std::wstring path = wanted_->path;
-        host_.Release(wanted_->ticket);
+        host_->Release(wanted_->ticket);
         wanted_.reset();
         DropAhead();
         DecodeWanted(path);
+        return;
+    }
+    if (up) {
+        // Decoded anew at once and put up again when ready, as a tick's picture would be (the ticks
+        // held until then); the next picture is decoded ahead after that, for the new size too.
+        DropAhead();
+        sparedAhead_.clear();
+        host_->HoldTimer();
+        DecodeWanted(up->path);
         return;
     }
     if (ahead_) {

@@ -14,7 +14,8 @@
 // - the ticks are held from the moment a load is wanted until a picture is up, and the interval
 //   starts again then, so every picture gets its whole interval;
 // - a result that nobody waits for any more (an old path, a replaced ahead picture) is released.
-// Portable: the host starts the decodes and file-stamp reads and puts the pictures up.
+// Portable: the host starts the decodes and file-stamp reads (in the order asked, reporting in that
+// order) and puts the pictures up.
 
 #include "pictures/decoding/FileStamp.h"
 
@@ -45,7 +46,7 @@ public:
 
 class PictureAhead {
 public:
-    explicit PictureAhead(PictureAheadHost& host) : host_(host) {}
+    explicit PictureAhead(PictureAheadHost& host) : host_(&host) {}
 
     // Decode this path ahead of its tick; it replaces any earlier picture decoded ahead. The
     // empty path decodes nothing.
@@ -53,13 +54,16 @@ public:
     // The walk puts this path up.
     void Want(const std::wstring& path);
 
-    // Results, as the host receives them. `stamp` is the file's before the decode, or none when it
-    // could not be read.
+    // Results, as the host receives them, in the order the host was asked for them (a worker runs
+    // its jobs one at a time): a stamp read asked for over the picture decoded ahead reports after
+    // that decode, so Stamped finds it finished. `stamp` is the file's before the decode, or none
+    // when it could not be read.
     void Decoded(LoadTicket ticket, bool loaded, std::optional<FileStamp> stamp);
     void Stamped(LoadTicket ticket, std::optional<FileStamp> stamp);
-    // The screen's size has changed: what was decoded (or is being decoded) for the old one, the
-    // picture ahead, the one a tick waits for, or the picture up when the walk comes round to it
-    // next, is decoded anew; the picture up is forgotten as by ScreenChanged.
+    // The screen's size has changed: what was decoded (or is being decoded) for the old one is
+    // decoded anew: the picture a tick waits for; else the picture up, at once, to go up again when
+    // ready (the ticks held until then); else the picture ahead, or the picture up's own file when
+    // the walk comes round to it next.
     void DecodeAnew();
     // The screen the picture up was decoded for has changed: its file is decoded afresh at its
     // next visit, however unchanged.
@@ -91,15 +95,15 @@ private:
         WantedPhase phase;
     };
 
-    LoadTicket NextTicket();
     void DropAhead();
     void DecodeWanted(const std::wstring& path);
     void Up(std::optional<LoadTicket> ticket);
     // The picture up is this path's, decoded when the file's stamp could be read.
     bool IsUp(const std::wstring& path) const;
 
-    PictureAheadHost& host_;
-    LoadTicket lastTicket_ = 0;
+    // A pointer, so that a new PictureAhead can be assigned over an old one.
+    PictureAheadHost* host_;
+    TicketCounter tickets_;
     std::optional<Ahead> ahead_;
     std::optional<Wanted> wanted_;
     std::optional<Shown> up_;

@@ -50,7 +50,7 @@ bool PictureBox::Visible() const {
     return hwnd() && (GetWindowLongW(hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-void PictureBox::Paint(HDC dc) const {
+void PictureBox::Paint(HDC dc) {
     RECT client{};
     GetClientRect(hwnd(), &client);
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

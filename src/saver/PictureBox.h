@@ -21,7 +21,7 @@ public:
     [[nodiscard]] Picture ShowPicture(Picture picture, int left, int top);
     bool Visible() const;
 
-    void Paint(HDC dc) const override;
+    void Paint(HDC dc) override;
 
 protected:
     void OnPictureChanged() override;

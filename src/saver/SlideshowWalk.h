@@ -18,7 +18,8 @@ class SlideshowHost {
 public:
     virtual ~SlideshowHost() = default;
     virtual Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) = 0;
-    // Hide the picture surface, load the file into it, centre it (parking the cursor), show it.
+    // This path is the picture of the visit: the host has it shown (loaded if need be, centred,
+    // the cursor parked) as the picture pipeline decides.
     virtual void PutPictureUp(const PictureSlot& slot, const std::wstring& path) = 0;
 };
 

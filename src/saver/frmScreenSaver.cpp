@@ -1,6 +1,5 @@
 #include "saver/frmScreenSaver.h"
 
-#include "platform/Dpi.h"
 #include "pictures/decoding/PictureLoader.h"
 #include "platform/ProgramCursor.h"
 #include "saver/Centring.h"
@@ -29,9 +28,15 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 } // namespace
 
 frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode,
-                               FileStampReader readStamp)
+                               FileStampReader readStamp, DisplayColourSource colours)
     : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
-      decode_(std::move(decode)), readStamp_(std::move(readStamp)) {}
+      colours_(std::move(colours)),
+      pictures_(*this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp)) {}
+
+DisplayColour frmScreenSaver::PrimaryColours() const {
+    // The primary monitor has the screen's origin at its top-left corner.
+    return colours_ ? colours_(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
+}
 
 Status frmScreenSaver::Load() {
     if (IsLoaded()) {
@@ -62,8 +67,7 @@ Status frmScreenSaver::Show() {
 }
 
 void frmScreenSaver::OnDestroyed() {
-    decoded_.clear();
-    previous_ = Picture{};
+    pictures_.Forget();
     picture1_.ClearPicture();
 }
 
@@ -85,7 +89,7 @@ void frmScreenSaver::Form_Load() {
     }
     // Slot 1 decodes ahead on the worker while the black window shows; the first tick puts it up
     // if the file is unchanged by then. Picture1 stays empty and hidden until that tick.
-    ahead_->LoadAhead(slideshow_.sSlotPath[1]);
+    pictures_.LoadAhead(slideshow_.sSlotPath[1]);
     CenterPicture();
     picture1_.SetVisible(false);
 }
@@ -101,12 +105,19 @@ PictureLoadOptions frmScreenSaver::KeepingWhatShowsOn(int clientWidth, int clien
     return options;
 }
 
-PictureLoadOptions frmScreenSaver::SaverLoadOptions() const {
+PictureLoadOptions frmScreenSaver::LoadOptions() const {
     RECT client{};
     GetClientRect(hwnd(), &client);
     PictureLoadOptions options = KeepingWhatShowsOn(client.right, client.bottom);
-    options.dpi = DpiForWindow(hwnd());
+    options.dpi = Dpi();
+    options.display = display_.Target();
     return options;
+}
+
+SIZE frmScreenSaver::WindowSize() const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    return SIZE{client.right, client.bottom};
 }
 
 PicturePosition frmScreenSaver::CentredOnWindow(int width, int height) const {
@@ -135,11 +146,11 @@ void frmScreenSaver::EndSaver() {
     RestoreProgramCursor();
 }
 
-void frmScreenSaver::Form_KeyDown(WORD, WORD) {
+void frmScreenSaver::Form_KeyDown() {
     EndSaver();
 }
 
-void frmScreenSaver::Form_MouseMove(WORD, WORD, float x, float y) {
+void frmScreenSaver::Form_MouseMove(float x, float y) {
     if (mouse_.Moved(x, y)) {
         EndSaver();
     }
@@ -176,32 +187,23 @@ void frmScreenSaver::Form_ForegroundLost() {
 
 void frmScreenSaver::Form_DisplayChange() {
     // A monitor added, removed or rearranged: the primary one again, and covers anew. The picture
-    // up is centred on the new screen at once, and what was decoded for the old screen's size is
-    // decoded anew for the new one.
-    RECT before{};
-    GetClientRect(hwnd(), &before);
+    // up is centred on the new screen at once. Whether what was decoded for the old screen is
+    // decoded anew is judged by the primary monitor's size against the size the pictures were made
+    // for, not by the window's (Windows may have re-fitted the maximised window before this came),
+    // and by its colour profile.
     CoverMonitors(true);
-    RECT after{};
-    GetClientRect(hwnd(), &after);
     PlacePicture();
-    if (!ahead_) {
-        return;
-    }
-    if (after.right != before.right || after.bottom != before.bottom) {
-        ahead_->DecodeAnew();
-    } else {
-        // The picture up keeps the part it was decoded for; at its next visit it is decoded afresh.
-        ahead_->ScreenChanged();
-    }
+    const RECT primary = PrimaryMonitorRect(monitors_());
+    DisplayColour colours = PrimaryColours();
+    const bool coloursChanged = !colours.SameAs(display_);
+    display_ = std::move(colours);
+    pictures_.DisplayChanged(SIZE{primary.right - primary.left, primary.bottom - primary.top}, coloursChanged);
 }
 
 void frmScreenSaver::StopForReport() {
     stopped_ = true;
     timer1_.Detach();
-    KillTimer(hwnd(), kAheadTimer);
-    aheadPending_ = false;
-    // Queued decodes are dropped and none starts; one running finishes on its own and is dropped.
-    worker_.reset();
+    pictures_.Stop();
 }
 
 void frmScreenSaver::Timer1_Timer() {
@@ -210,9 +212,7 @@ void frmScreenSaver::Timer1_Timer() {
     if (LoadInFlight()) {
         return;
     }
-    if (aheadPending_) {
-        StartAhead();
-    }
+    pictures_.BeforeTick();
     WalkToNextPicture(slideshow_, *this);
 }
 
@@ -231,89 +231,25 @@ Expected<std::wstring> frmScreenSaver::ReadSlotPath(const PictureSlot& slot) {
 }
 
 void frmScreenSaver::PutPictureUp(const PictureSlot&, const std::wstring& path) {
-    // The previous picture stays up until this one is ready (PutUp).
-    ahead_->Want(path);
+    // The previous picture stays up until this one is ready (ShowPicture).
+    pictures_.Want(path);
 }
 
-void frmScreenSaver::StartDecode(LoadTicket ticket, const std::wstring& path) {
-    // No worker once the show has stopped for the error report.
-    if (worker_) {
-        worker_->Decode(ticket, path, SaverLoadOptions());
-    }
-}
-
-void frmScreenSaver::StartStamp(LoadTicket ticket, const std::wstring& path) {
-    if (worker_) {
-        worker_->Stamp(ticket, path);
-    }
-}
-
-void frmScreenSaver::Release(LoadTicket ticket) {
-    decoded_.erase(ticket);
-    if (worker_) {
-        worker_->Forget(ticket);
-    }
-}
-
-void frmScreenSaver::PutUp(std::optional<LoadTicket> ticket) {
-    // Resume-next: a failed load (no ticket) keeps the picture Picture1 has and still centres and
-    // shows it.
-    auto it = ticket ? decoded_.find(*ticket) : decoded_.end();
-    if (it == decoded_.end()) {
-        CenterPicture();
-        picture1_.SetVisible(true);
-        return;
-    }
-    // The new picture goes in, centred and shown, as one change of Picture1; the old one is let go
-    // after the paint, with the next decode ahead (StartAhead), not while the screen waits.
-    Picture next = std::move(it->second);
-    decoded_.erase(it);
-    const PicturePosition at = CentredOnWindow(next.NaturalWidth(), next.NaturalHeight());
-    previous_ = picture1_.ShowPicture(std::move(next), at.left, at.top);
+Picture frmScreenSaver::ShowPicture(Picture picture) {
+    // The new picture, its size, its centred place and the showing are one change of Picture1.
+    const PicturePosition at = CentredOnWindow(picture.NaturalWidth(), picture.NaturalHeight());
+    Picture previous = picture1_.ShowPicture(std::move(picture), at.left, at.top);
     ParkPointer();
+    return previous;
 }
 
-void frmScreenSaver::HoldTimer() {
-    timer1_.Hold();
+void frmScreenSaver::ShowPictureAgain() {
+    CenterPicture();
+    picture1_.SetVisible(true);
 }
 
-void frmScreenSaver::RestartTimer() {
-    timer1_.Restart();
-}
-
-void frmScreenSaver::PictureIsUp() {
-    aheadPending_ = true;
-    if (!SetTimer(hwnd(), kAheadTimer, USER_TIMER_MINIMUM, nullptr)) {
-        StartAhead();
-    }
-}
-
-void frmScreenSaver::StartAhead() {
-    KillTimer(hwnd(), kAheadTimer);
-    aheadPending_ = false;
-    // The picture that was up before: freed before the next decode makes another.
-    previous_ = Picture{};
-    if (ahead_) {
-        ahead_->LoadAhead(NextFilledPath(slideshow_, [this](const PictureSlot& slot) { return ReadSlotPath(slot); }));
-    }
-}
-
-void frmScreenSaver::TakeResults() {
-    while (worker_ && ahead_) {
-        std::optional<PictureResult> result = worker_->TakeResult();
-        if (!result) {
-            return;
-        }
-        if (result->stampOnly) {
-            ahead_->Stamped(result->ticket, result->stamp);
-            continue;
-        }
-        const bool loaded = result->picture.has_value();
-        if (loaded) {
-            decoded_.insert_or_assign(result->ticket, std::move(result->picture).value());
-        }
-        ahead_->Decoded(result->ticket, loaded, result->stamp);
-    }
+std::wstring frmScreenSaver::NextPath() {
+    return NextFilledPath(slideshow_, [this](const PictureSlot& slot) { return ReadSlotPath(slot); });
 }
 
 LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -340,21 +276,20 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (!picture1_.Create(hwnd(), kPicture1Id)) {
             return -1;
         }
-        worker_ = std::make_unique<PictureWorker>(hwnd(), kPictureReady, decode_, readStamp_);
-        ahead_.emplace(static_cast<PictureAheadHost&>(*this));
+        display_ = PrimaryColours();
+        pictures_.Start(hwnd());
         Form_Load();
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         // Every key ends the saver; neither the key nor the modifier state is examined.
-        Form_KeyDown(static_cast<WORD>(wParam), 0);
+        Form_KeyDown();
         return 0;
     case WM_MOUSEMOVE: {
         // Screen pixels, as the covers report theirs (the window lies at the screen's origin).
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hwnd(), &at);
-        Form_MouseMove(static_cast<WORD>(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)), 0, static_cast<float>(at.x),
-                       static_cast<float>(at.y));
+        Form_MouseMove(static_cast<float>(at.x), static_cast<float>(at.y));
         return 0;
     }
     case WM_ACTIVATE:
@@ -374,7 +309,7 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (wParam == kTimer1) {
             Timer1_Timer();
         } else if (wParam == kAheadTimer) {
-            StartAhead();
+            pictures_.AheadTimer();
         }
         return 0;
     case WM_DISPLAYCHANGE:
@@ -387,15 +322,11 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         return DefaultHandling(message, wParam, lParam);
     case kPictureReady:
-        TakeResults();
+        pictures_.ResultsReady();
         return 0;
     case WM_DESTROY:
         timer1_.Detach();
-        KillTimer(hwnd(), kAheadTimer);
-        aheadPending_ = false;
-        // Never waits: a decode still running finishes on its own and is dropped.
-        ahead_.reset();
-        worker_.reset();
+        pictures_.Stop();
         return 0;
     case WM_CLOSE:
         // Closed from outside (the system ending the saver): end as a key press would.

@@ -3,36 +3,33 @@
 // It carries the picture surface Picture1 and the timer Timer1 whose ticks drive the slideshow,
 // and it ends on any key press, on a mouse movement of more than 3 pixels (judged against one
 // pointer record for the whole desk) and when another program's window takes the foreground. It
-// takes the primary monitor; black covers that it owns take every other monitor. Pictures are read and decoded on a
-// worker thread, one ahead of its tick (PictureAhead.h), and reach the window by a posted message;
-// the window only shows them, so input is handled at once whatever decodes.
+// takes the primary monitor; black covers that it owns take every other monitor. Its pictures come
+// from SaverPictures (decoded on a worker thread, one ahead of its tick); the window only shows
+// them, so input is handled at once whatever decodes.
 
+#include "pictures/decoding/DisplayColour.h"
 #include "platform/Failure.h"
 #include "platform/Form.h"
-#include "saver/PictureBox.h"
-#include "pictures/decoding/PictureWorker.h"
 #include "platform/Timer.h"
 #include "saver/Centring.h"
 #include "saver/CoverSet.h"
 #include "saver/MouseMoveRule.h"
-#include "saver/PictureAhead.h"
+#include "saver/PictureBox.h"
+#include "saver/SaverPictures.h"
 #include "saver/SlideshowWalk.h"
 #include "saver/SystemMonitors.h"
 #include "settings/SettingsStore.h"
 
-#include <map>
-#include <memory>
-#include <optional>
-
 namespace velmorant {
 
-class frmScreenSaver final : public Form, private SlideshowHost, private PictureAheadHost {
+class frmScreenSaver final : public Form, private SlideshowHost, private SaverPicturesHost {
 public:
     // monitors: where the monitors are (the system's unless a test lays out its own); decode and
     // readStamp stand in for the picture loader and the stamp read (tests hold them); empty:
-    // LoadPicture and StampOfFile.
+    // LoadPicture and StampOfFile. colours: the colours of a monitor (tests give a display profile
+    // of their own).
     explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors, PictureDecoder decode = {},
-                            FileStampReader readStamp = {});
+                            FileStampReader readStamp = {}, DisplayColourSource colours = &DisplayColour::OfMonitor);
     frmScreenSaver(SettingsStore& store, PictureDecoder decode)
         : frmScreenSaver(store, SystemMonitors, std::move(decode)) {}
 
@@ -54,13 +51,12 @@ public:
     const MouseMoveRule& MouseRule() const { return mouse_; }
     const CoverSet& Covers() const { return covers_; }
     // A tick's picture is being loaded; ticks are held until it is up.
-    bool LoadInFlight() const { return ahead_ && ahead_->Loading(); }
+    bool LoadInFlight() const { return pictures_.Loading(); }
     // The picture decoded ahead: its path (null for none) and whether its decode has finished.
-    const std::wstring* AheadPath() const { return ahead_ ? ahead_->AheadPath() : nullptr; }
-    bool AheadDone() const { return ahead_ && ahead_->AheadDone(); }
-    // Nothing left to do ahead: the next decode has been started (after the last put-up was
-    // painted) and has finished, or there is none.
-    bool AheadSettled() const { return !aheadPending_ && (!AheadPath() || AheadDone()); }
+    const std::wstring* AheadPath() const { return pictures_.AheadPath(); }
+    bool AheadDone() const { return pictures_.AheadDone(); }
+    // Nothing left to do ahead (SaverPictures::AheadSettled).
+    bool AheadSettled() const { return pictures_.AheadSettled(); }
 
     static constexpr UINT_PTR kTimer1 = 1;
     // Starts the next decode ahead once the picture just put up has been painted (timer messages
@@ -83,8 +79,8 @@ protected:
 private:
     [[nodiscard]] Status Load();
     void Form_Load();
-    void Form_KeyDown(WORD keyCode, WORD shift);
-    void Form_MouseMove(WORD button, WORD shift, float x, float y);
+    void Form_KeyDown();
+    void Form_MouseMove(float x, float y);
     // A mouse movement over a cover, screen pixels.
     void Cover_MouseMove(float x, float y);
     void Form_ActivateApp(bool active);
@@ -99,22 +95,20 @@ private:
     void Timer1_Timer();
     // The saver window on the primary monitor, a cover on each of the others.
     void CoverMonitors(bool fitWindow);
-
-    // What the worker decodes with: the screen's density, and only the part that fits the screen.
-    PictureLoadOptions SaverLoadOptions() const;
-    void TakeResults();
-    void StartAhead();
+    // The colours of the primary monitor, read anew.
+    DisplayColour PrimaryColours() const;
 
     Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) override;
     void PutPictureUp(const PictureSlot& slot, const std::wstring& path) override;
 
-    void StartDecode(LoadTicket ticket, const std::wstring& path) override;
-    void StartStamp(LoadTicket ticket, const std::wstring& path) override;
-    void Release(LoadTicket ticket) override;
-    void PutUp(std::optional<LoadTicket> ticket) override;
-    void HoldTimer() override;
-    void RestartTimer() override;
-    void PictureIsUp() override;
+    Picture ShowPicture(Picture picture) override;
+    void ShowPictureAgain() override;
+    void HoldTicks() override { timer1_.Hold(); }
+    void RestartTicks() override { timer1_.Restart(); }
+    // The screen's density, and only the part that fits the screen.
+    PictureLoadOptions LoadOptions() const override;
+    SIZE WindowSize() const override;
+    std::wstring NextPath() override;
 
     SettingsStore& store_;
     Timer timer1_;
@@ -123,16 +117,10 @@ private:
     MouseMoveRule mouse_;
     MonitorSource monitors_;
     CoverSet covers_;
-    PictureDecoder decode_;
-    FileStampReader readStamp_;
-    // Both live from WM_CREATE to WM_DESTROY.
-    std::unique_ptr<PictureWorker> worker_;
-    std::optional<PictureAhead> ahead_;
-    // Decoded pictures that have arrived and are not up yet (at most the one ahead).
-    std::map<LoadTicket, Picture> decoded_;
-    // The picture that was up before the last put-up, until that put-up has painted.
-    Picture previous_;
-    bool aheadPending_ = false;
+    DisplayColourSource colours_;
+    // The primary monitor's colours, which the pictures are converted for.
+    DisplayColour display_;
+    SaverPictures pictures_;
     // The saver has been the foreground application at least once.
     bool everActive_ = false;
     // The report of an unhandled error is up (StopForReport).

@@ -18,7 +18,7 @@ bool FrameControl::Create(HWND parent, int id, const std::wstring& caption, cons
                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
-void FrameControl::Paint(HDC dc) const {
+void FrameControl::Paint(HDC dc) {
     RECT client{};
     GetClientRect(hwnd(), &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));

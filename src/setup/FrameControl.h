@@ -15,7 +15,7 @@ public:
     [[nodiscard]] bool Create(HWND parent, int id, const std::wstring& caption, const RECT& place);
     static constexpr const wchar_t* kClassName = L"Velmorant.Frame";
 
-    void Paint(HDC dc) const override;
+    void Paint(HDC dc) override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

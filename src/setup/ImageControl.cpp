@@ -20,7 +20,7 @@ bool ImageControl::Create(HWND parent, int id, const RECT& place, bool bordered,
                        place.bottom - place.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
-void ImageControl::Paint(HDC dc) const {
+void ImageControl::Paint(HDC dc) {
     RECT client{};
     GetClientRect(hwnd(), &client);
     if (picture_.IsEmpty()) {

@@ -13,7 +13,7 @@ public:
     [[nodiscard]] bool Create(HWND parent, int id, const RECT& place, bool bordered, bool visible);
     static constexpr const wchar_t* kClassName = L"Velmorant.Image";
 
-    void Paint(HDC dc) const override;
+    void Paint(HDC dc) override;
 };
 
 } // namespace velmorant

@@ -92,9 +92,9 @@ const SetupControl& GetSetupControl(SetupControlId id) {
     return kControls.at(IndexOf(id));
 }
 
-PixelRect ToPixels(const SetupControl& control, int dpi) {
-    return PixelRect{TwipsToPixels(control.left, dpi), TwipsToPixels(control.top, dpi),
-                     TwipsToPixels(control.width, dpi), TwipsToPixels(control.height, dpi)};
+ControlRect ToPixels(const SetupControl& control, int dpi) {
+    return ControlRect{TwipsToPixels(control.left, dpi), TwipsToPixels(control.top, dpi),
+                       TwipsToPixels(control.width, dpi), TwipsToPixels(control.height, dpi)};
 }
 
 } // namespace velmorant

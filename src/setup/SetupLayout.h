@@ -107,10 +107,10 @@ const SetupControl* FindSetupControl(std::wstring_view name);
 const SetupControl& GetSetupControl(SetupControlId id);
 
 // A control's rectangle in pixels inside its container, each value rounded once.
-struct PixelRect {
+struct ControlRect {
     int left, top, width, height;
-    bool operator==(const PixelRect&) const = default;
+    bool operator==(const ControlRect&) const = default;
 };
-PixelRect ToPixels(const SetupControl& control, int dpi);
+ControlRect ToPixels(const SetupControl& control, int dpi);
 
 } // namespace velmorant

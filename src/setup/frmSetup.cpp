@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "settings/SpeedText.h"
 #include "setup/SetupRule.h"
+#include "setup/DcTileSurface.h"
 #include "setup/TileForm.h"
 
 #include <commctrl.h>
@@ -21,75 +22,17 @@ namespace {
 // Fixed single border, system menu and close box; no minimise, maximise or sizing.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-// Control ids stay clear of IDOK and IDCANCEL, which the dialog keys send for Enter and Esc.
-constexpr int kFirstControlId = 1000;
-
-// The window id of a control: its row, after kFirstControlId.
-int WindowIdOf(SetupControlId id) {
-    return kFirstControlId + static_cast<int>(IndexOf(id));
-}
-
-// Which of the three frames a frame control is.
-int FrameIndex(SetupControlId id) {
-    switch (id) {
-    case SetupControlId::Frame1:
-        return 0;
-    case SetupControlId::Frame2:
-        return 1;
-    case SetupControlId::Frame3:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
 HICON LoadIconAt(int width, int height) {
     return static_cast<HICON>(
         LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
 }
 
-// The window's drawing area in twips, drawn into a DC at the window's density.
-class DcTileSurface final : public TileSurface {
-public:
-    DcTileSurface(HDC dc, int widthPx, int heightPx, int dpi)
-        : dc_(dc), width_(widthPx), height_(heightPx), dpi_(dpi) {}
-    double ScaleWidth() const override { return static_cast<double>(width_) * kTwipsPerInch / dpi_; }
-    double ScaleHeight() const override { return static_cast<double>(height_) * kTwipsPerInch / dpi_; }
-    void PaintPicture(PictureRef picture, double x, double y, double width, double height) override {
-        const auto* p = static_cast<const Picture*>(picture.object);
-        if (!p || p->IsEmpty()) {
-            return;
-        }
-        // Both edges from twips, so that neighbouring tiles abut at any density.
-        const RECT dest{Px(x), Px(y), Px(x + width), Px(y + height)};
-        p->Draw(dc_, dest);
-    }
-
-private:
-    int Px(double twips) const { return TwipsToPixels(static_cast<int>(std::lround(twips)), dpi_); }
-    HDC dc_;
-    int width_;
-    int height_;
-    int dpi_;
-};
-
-// Image2 as the tiling sees it: its picture and its size in twips.
-class ImageCarrier final : public TileCarrier {
-public:
-    ImageCarrier(const ImageControl& image, const SetupControl& control) : image_(image), control_(control) {}
-    double Width() const override { return control_.width; }
-    double Height() const override { return control_.height; }
-    PictureRef Picture() const override { return PictureRef{&image_.CurrentPicture()}; }
-
-private:
-    const ImageControl& image_;
-    const SetupControl& control_;
-};
 } // namespace
 
-frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode) : store_(store), decode_(std::move(decode)) {
+frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode, DisplayColourSource colours)
+    : store_(store), decode_(std::move(decode)), colours_(std::move(colours)) {
     // Drawn off screen and copied in one go, so the tiles never flicker over the background.
-    PaintBackBuffered();
+    PaintsItself(Painting::BackBuffered);
 }
 
 std::size_t frmSetup::SlotIndex(int slot) {
@@ -101,7 +44,7 @@ std::size_t frmSetup::SlotIndex(int slot) {
 
 int frmSetup::ControlId(std::wstring_view name) {
     const SetupControl* row = FindSetupControl(name);
-    return row ? WindowIdOf(row->id) : 0;
+    return row ? SetupControlSet::WindowIdOf(row->id) : 0;
 }
 
 HWND frmSetup::Control(std::wstring_view name) const {
@@ -110,7 +53,7 @@ HWND frmSetup::Control(std::wstring_view name) const {
 }
 
 HWND frmSetup::Control(SetupControlId id) const {
-    return IndexOf(id) < kSetupControlCount ? controls_[IndexOf(id)] : nullptr;
+    return controls_.Control(id);
 }
 
 Status frmSetup::Load(int dpi) {
@@ -122,22 +65,22 @@ Status frmSetup::Load(int dpi) {
     static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
 
-    requestedDpi_ = dpi;
+    FixDpi(dpi);
     tileStarted_ = false;
     sChosenPath_.fill(std::wstring{});
     sStoredPath_.fill(std::wstring{});
-    bold_.fill(false);
     lastFocus_ = nullptr;
+    monitor_ = nullptr;
 
     // A first place from the density where the window will stand; WM_CREATE corrects it for the
     // density the window really has.
     const int sys = SystemDpi();
     const POINT corner{TwipsToPixels(kSetupClientLeft, sys), TwipsToPixels(kSetupClientTop, sys)};
-    dpi_ = dpi > 0 ? dpi : DpiForPoint(corner);
-    const RECT client{TwipsToPixels(kSetupClientLeft, dpi_), TwipsToPixels(kSetupClientTop, dpi_),
-                      TwipsToPixels(kSetupClientLeft + kSetupClientWidth, dpi_),
-                      TwipsToPixels(kSetupClientTop + kSetupClientHeight, dpi_)};
-    const RECT outer = WindowRectForClient(client, kStyle, kExStyle, dpi_);
+    const int firstDpi = dpi > 0 ? dpi : DpiForPoint(corner);
+    const RECT client{TwipsToPixels(kSetupClientLeft, firstDpi), TwipsToPixels(kSetupClientTop, firstDpi),
+                      TwipsToPixels(kSetupClientLeft + kSetupClientWidth, firstDpi),
+                      TwipsToPixels(kSetupClientTop + kSetupClientHeight, firstDpi)};
+    const RECT outer = WindowRectForClient(client, kStyle, kExStyle, firstDpi);
     // Controls and Form_Load come at WM_CREATE, before the window is visible.
     auto created = CreateForm(FormClass{kClassName, GetSysColorBrush(COLOR_BTNFACE), icon.get(), smallIcon.get(),
                                         LoadCursorW(nullptr, IDC_ARROW)},
@@ -159,134 +102,14 @@ Status frmSetup::Show(int dpi) {
 }
 
 void frmSetup::OnDestroyed() {
-    controls_.fill(nullptr);
     tileAhead_.reset(); // a decode still running is waited for: it is short
-    image1_.ClearPicture();
-    image2_.ClearPicture();
+    controls_.Forget();
     lastFocus_ = nullptr;
-    arial9_.reset();
-    dialogFont_.reset();
-    dialogBold_.reset();
-}
-
-bool frmSetup::CreateControls() {
-    for (const SetupControl& c : SetupControls()) {
-        const int id = WindowIdOf(c.id);
-        HWND parent = c.container.empty() ? hwnd() : Control(c.container);
-        if (!parent) {
-            return false;
-        }
-        // Each control made at its place and size for the window's density: nothing moves it again
-        // before the window shows.
-        const PixelRect r = ToPixels(c, dpi_);
-        const RECT place{r.left, r.top, r.left + r.width, r.top + r.height};
-        const std::wstring caption(c.caption);
-        auto* menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
-        HWND h = nullptr;
-        switch (c.kind) {
-        case ControlKind::Panel:
-            h = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left,
-                                r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
-            break;
-        case ControlKind::Label:
-            h = CreateWindowExW(0, L"STATIC", caption.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX |
-                                    (c.align == TextAlign::Right ? SS_RIGHT : SS_LEFT),
-                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
-            break;
-        case ControlKind::PushButton:
-            h = CreateWindowExW(0, L"BUTTON", caption.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, r.left, r.top,
-                                r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
-            break;
-        case ControlKind::Slider:
-            h = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM |
-                                    TBS_AUTOTICKS,
-                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
-            if (h) {
-                SendMessageW(h, TBM_SETRANGEMIN, FALSE, kSliderMin);
-                SendMessageW(h, TBM_SETRANGEMAX, FALSE, kSliderMax);
-                SendMessageW(h, TBM_SETLINESIZE, 0, 100);
-                SendMessageW(h, TBM_SETPAGESIZE, 0, 500);
-                SendMessageW(h, TBM_SETTICFREQ, 500, 0);
-                SendMessageW(h, TBM_SETPOS, TRUE, kSliderInitial);
-            }
-            break;
-        case ControlKind::Frame: {
-            const int f = FrameIndex(c.id);
-            if (f < 0 || !frames_[static_cast<std::size_t>(f)].Create(parent, id, caption, place)) {
-                return false;
-            }
-            h = frames_[static_cast<std::size_t>(f)].hwnd();
-            break;
-        }
-        case ControlKind::Image: {
-            const bool preview = c.id == SetupControlId::Image1;
-            ImageControl& image = preview ? image1_ : image2_;
-            if (!image.Create(parent, id, place, /*bordered=*/preview, !c.hidden)) {
-                return false;
-            }
-            h = image.hwnd();
-            break;
-        }
-        }
-        if (!h) {
-            return false;
-        }
-        controls_[IndexOf(c.id)] = h;
-        // Not drawn yet, so nothing to redraw.
-        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, false)), FALSE);
-    }
-    // The panels are the middle layer: behind every frame and button, in front of the tiles.
-    for (SetupControlId panel : {SetupControlId::Label5, SetupControlId::Label4, SetupControlId::Label3}) {
-        SetWindowPos(Control(panel), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    return true;
-}
-
-void frmSetup::MakeFonts() {
-    LOGFONTW arial{};
-    arial.lfHeight = -PointsToPixels(kArial9Points, dpi_);
-    arial.lfWeight = FW_NORMAL;
-    arial.lfCharSet = DEFAULT_CHARSET;
-    arial.lfOutPrecision = OUT_TT_PRECIS;
-    arial.lfQuality = CLEARTYPE_QUALITY;
-    arial.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    lstrcpynW(arial.lfFaceName, L"Arial", LF_FACESIZE);
-    arial9_.reset(CreateFontIndirectW(&arial));
-
-    LOGFONTW dialog = DefaultDialogFont(dpi_);
-    dialog.lfWeight = FW_NORMAL;
-    dialogFont_.reset(CreateFontIndirectW(&dialog));
-    dialog.lfWeight = FW_BOLD;
-    dialogBold_.reset(CreateFontIndirectW(&dialog));
-}
-
-HFONT frmSetup::FontFor(const SetupControl& control, bool bold) const {
-    if (control.font == ControlFont::Arial9) {
-        return arial9_.get();
-    }
-    return bold ? dialogBold_.get() : dialogFont_.get();
-}
-
-void frmSetup::LayOut() {
-    for (const SetupControl& c : SetupControls()) {
-        HWND h = Control(c.id);
-        if (!h) {
-            continue;
-        }
-        const PixelRect r = ToPixels(c, dpi_);
-        SetWindowPos(h, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        const int slot = SlotOfButtonId(c.id);
-        const bool bold = slot != 0 && bold_[static_cast<std::size_t>(slot)];
-        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c, bold)), TRUE);
-    }
 }
 
 void frmSetup::PlaceWindow(const RECT* suggested) {
-    const int width = TwipsToPixels(kSetupClientWidth, dpi_);
-    const int height = TwipsToPixels(kSetupClientHeight, dpi_);
+    const int width = TwipsToPixels(kSetupClientWidth, Dpi());
+    const int height = TwipsToPixels(kSetupClientHeight, Dpi());
     // The frame around the client area as the system really draws it, whatever its metrics.
     RECT outer{};
     RECT inner{};
@@ -298,8 +121,8 @@ void frmSetup::PlaceWindow(const RECT* suggested) {
     const int topEdge = origin.y - outer.top;
     const int extraW = (outer.right - outer.left) - inner.right;
     const int extraH = (outer.bottom - outer.top) - inner.bottom;
-    int x = TwipsToPixels(kSetupClientLeft, dpi_) - leftEdge;
-    int y = TwipsToPixels(kSetupClientTop, dpi_) - topEdge;
+    int x = TwipsToPixels(kSetupClientLeft, Dpi()) - leftEdge;
+    int y = TwipsToPixels(kSetupClientTop, Dpi()) - topEdge;
     if (suggested) {
         x = suggested->left;
         y = suggested->top;
@@ -314,23 +137,16 @@ void frmSetup::PlaceWindow(const RECT* suggested) {
     }
 }
 
-void frmSetup::ApplyDpi(int dpi, const RECT* suggested) {
-    dpi_ = dpi > 0 ? dpi : 96;
-    MakeFonts();
-    LayOut();
-    PlaceWindow(suggested);
+void frmSetup::OnDpiChanged(const RECT& suggested) {
+    controls_.LayOut(Dpi());
+    PlaceWindow(&suggested);
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 Status frmSetup::SetSlotBold(int slot, bool bold) {
-    const std::size_t n = SlotIndex(slot);
-    const SetupControlId id = SlotButtonId(slot);
-    HWND button = Control(id);
-    if (!button) {
+    if (!controls_.SetBold(static_cast<int>(SlotIndex(slot)), bold)) {
         return Failure::Of(ErrorNumber::InvalidPropertyValue);
     }
-    bold_[n] = bold;
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(GetSetupControl(id), bold)), TRUE);
     return Ok();
 }
 
@@ -343,6 +159,15 @@ void frmSetup::SetSliderPosition(std::int32_t position) {
     if (HWND slider = Control(SetupControlId::Slider1)) {
         SendMessageW(slider, TBM_SETPOS, TRUE, std::clamp(position, kSliderMin, kSliderMax));
     }
+}
+
+void frmSetup::FollowMonitorColours(bool displaysChanged) {
+    HMONITOR monitor = MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST);
+    if (monitor == monitor_ && !displaysChanged) {
+        return;
+    }
+    monitor_ = monitor;
+    display_ = colours_ ? colours_(monitor) : DisplayColour();
 }
 
 void frmSetup::FocusRemembered() {
@@ -383,13 +208,13 @@ void frmSetup::Form_Load() {
     }
 }
 
-void frmSetup::Form_Paint(HDC dc) const {
+void frmSetup::Form_Paint(HDC dc) {
     RECT client{};
     GetClientRect(hwnd(), &client);
     // The background colour under the tiles, for any part they might not reach.
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    DcTileSurface surface(dc, client.right, client.bottom, dpi_);
-    ImageCarrier carrier(image2_, GetSetupControl(SetupControlId::Image2));
+    DcTileSurface surface(dc, client.right, client.bottom, Dpi());
+    ImageCarrier carrier(controls_.Image2(), GetSetupControl(SetupControlId::Image2));
     TileForm(surface, carrier, 0);
 }
 
@@ -437,42 +262,40 @@ CommonDialog& frmSetup::CommonDialog1() {
 Status frmSetup::LoadPreview(const std::wstring& path) {
     // Whatever was on its way is no longer wanted.
     if (previewWanted_ != 0) {
-        previewWorker_->Forget(previewWanted_);
+        preview_->Forget(previewWanted_);
         previewWanted_ = 0;
     }
     if (path.empty()) {
-        image1_.ClearPicture();
+        controls_.Image1().ClearPicture();
         return Ok();
     }
-    if (!previewWorker_) {
+    if (!preview_) {
         return Failure::Of(ErrorNumber::InvalidPicture);
     }
     RECT client{};
-    GetClientRect(image1_.hwnd(), &client);
-    if (++lastPreviewTicket_ == 0) {
-        ++lastPreviewTicket_;
-    }
-    previewWanted_ = lastPreviewTicket_;
+    GetClientRect(controls_.Image1().hwnd(), &client);
     // The step is done when the decode has started: the dialog goes on (bold caption, the store
     // written) and the preview shows when the picture is ready; a failed load leaves it as it was.
-    previewWorker_->Decode(previewWanted_, path, StretchedOptions(SIZE{client.right, client.bottom}, dpi_));
+    FollowMonitorColours(false);
+    PictureLoadOptions options = StretchedOptions(SIZE{client.right, client.bottom}, Dpi());
+    options.display = display_.Target();
+    previewWanted_ = preview_->Decode(path, std::move(options));
     return Ok();
 }
 
 void frmSetup::TakePreviews() {
-    while (previewWorker_) {
-        std::optional<PictureResult> result = previewWorker_->TakeResult();
-        if (!result) {
-            return;
-        }
-        if (result->ticket != previewWanted_) {
-            continue; // an earlier choice's picture
+    if (!preview_) {
+        return;
+    }
+    preview_->TakeResults([this](PictureResult&& result) {
+        if (result.ticket != previewWanted_) {
+            return; // an earlier choice's picture
         }
         previewWanted_ = 0;
-        if (result->picture) {
-            image1_.SetPicture(std::move(result->picture).value());
+        if (result.picture) {
+            controls_.Image1().SetPicture(std::move(result.picture).value());
         }
-    }
+    });
 }
 
 void frmSetup::StartTile() {
@@ -489,7 +312,7 @@ void frmSetup::TakeTile() {
         return;
     }
     if (auto tile = tileAhead_->Take(); tile && *tile) {
-        image2_.SetPicture(std::move(*tile).value());
+        controls_.Image2().SetPicture(std::move(*tile).value());
     }
     tileAhead_.reset();
 }
@@ -514,6 +337,7 @@ void frmSetup::OnCommand(int id, int code, HWND control) {
     if (id == IDCANCEL) {
         return; // Esc: there is no cancel button
     }
+    constexpr int kFirstControlId = SetupControlSet::kFirstControlId;
     if (id < kFirstControlId || static_cast<std::size_t>(id - kFirstControlId) >= kSetupControlCount) {
         return;
     }
@@ -551,15 +375,12 @@ LRESULT frmSetup::OnColour(HDC dc, HWND control) {
 LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
-        // The density first, so that the fonts and the controls are made for it once.
-        const int dpi = requestedDpi_ > 0 ? requestedDpi_ : DpiForWindow(hwnd());
-        dpi_ = dpi > 0 ? dpi : 96;
-        MakeFonts();
-        if (!CreateControls()) {
+        // The fonts and the controls made once, for the density the form base has found.
+        if (!controls_.Create(hwnd(), Dpi())) {
             return -1;
         }
         PlaceWindow(nullptr);
-        previewWorker_ = std::make_unique<PictureWorker>(
+        preview_.emplace(
             hwnd(), kPreviewReady, [decode = decode_](const std::wstring& path, const PictureLoadOptions& options) {
                 return FinishStretched(decode ? decode(path, options) : LoadPicture(path, options), options);
             });
@@ -569,6 +390,10 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPreviewReady:
         TakePreviews();
         return 0;
+    case WM_DISPLAYCHANGE:
+        // Read again at the next preview.
+        monitor_ = nullptr;
+        return DefaultHandling(message, wParam, lParam);
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;
@@ -590,18 +415,13 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         FocusRemembered();
         return 0;
-    case WM_DPICHANGED:
-        if (requestedDpi_ <= 0) {
-            ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-        }
-        return 0;
     case WM_CLOSE:
         // The close box and the system menu close as Cancel does.
         cmdCancel_Click();
         return 0;
     case WM_DESTROY:
         // Never waits for a decode in flight: it ends on its own and is dropped.
-        previewWorker_.reset();
+        preview_.reset();
         previewWanted_ = 0;
         return 0;
     default:

@@ -5,22 +5,26 @@
 // loop gives it the dialog keys (Tab, Shift+Tab, access keys); no button is the default or the
 // cancel button, so Enter presses only the focused button and Esc does nothing.
 
+#include "pictures/decoding/DisplayColour.h"
 #include "platform/FileDialog.h"
 #include "platform/Failure.h"
 #include "platform/Form.h"
 #include "platform/Handles.h"
 #include "pictures/decoding/PictureWorker.h"
+#include "pictures/decoding/TicketedLoader.h"
 #include "pictures/decoding/ResourcePictureAhead.h"
 #include "settings/PictureSlot.h"
 #include "settings/SettingsStore.h"
 #include "setup/FrameControl.h"
 #include "setup/ImageControl.h"
+#include "setup/SetupControlSet.h"
 #include "setup/SetupLayout.h"
 #include "setup/SlotButton.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +32,10 @@ namespace velmorant {
 
 class frmSetup final : public Form, private SlotButtonHost {
 public:
-    // `decode` stands in for the picture loader of the preview (tests hold a decode with it).
-    explicit frmSetup(SettingsStore& store, PictureDecoder decode = {});
+    // `decode` stands in for the picture loader of the preview (tests hold a decode with it);
+    // `colours` gives the colours of a monitor (tests give a display profile of their own).
+    explicit frmSetup(SettingsStore& store, PictureDecoder decode = {},
+                      DisplayColourSource colours = &DisplayColour::OfMonitor);
 
     // Loads the window if needed (Form_Load runs inside, before it is visible) and shows it with
     // the focus on slot button 1. dpi 0: the display's density; tests pass one to build the
@@ -43,8 +49,8 @@ public:
     HWND Control(SetupControlId id) const;
     static int ControlId(std::wstring_view name);
     // The preview and the tile carrier.
-    ImageControl& Image1() { return image1_; }
-    const ImageControl& Image2() const { return image2_; }
+    ImageControl& Image1() { return controls_.Image1(); }
+    const ImageControl& Image2() const { return controls_.Image2(); }
 
     // The per-slot texts, slot 1 to 20; both start empty at every load.
     const std::wstring& sChosenPath(int slot) const { return sChosenPath_.at(SlotIndex(slot)); }
@@ -52,14 +58,12 @@ public:
     const std::wstring& sStoredPath(int slot) const { return sStoredPath_.at(SlotIndex(slot)); }
 
     // The bold attribute of a slot button's caption.
-    bool SlotBold(int slot) const { return bold_.at(SlotIndex(slot)); }
+    bool SlotBold(int slot) const { return controls_.Bold(static_cast<int>(SlotIndex(slot))); }
     [[nodiscard]] Status SetSlotBold(int slot, bool bold);
 
     std::int32_t SliderPosition() const;
     // Outside 500 to 30500 the slider goes to the nearer end.
     void SetSliderPosition(std::int32_t position);
-
-    int Dpi() const { return dpi_; }
 
     // A preview is being decoded; it shows when ready.
     bool PreviewLoading() const { return previewWanted_ != 0; }
@@ -67,24 +71,26 @@ public:
     static constexpr const wchar_t* kClassName = L"Velmorant.Setup";
     // Posted by the preview's worker when a picture is ready.
     static constexpr UINT kPreviewReady = WM_APP + 1;
-    static constexpr std::int32_t kSliderMin = 500;
-    static constexpr std::int32_t kSliderMax = 30500;
-    static constexpr std::int32_t kSliderInitial = 500;
+    static constexpr std::int32_t kSliderMin = SetupControlSet::kSliderMin;
+    static constexpr std::int32_t kSliderMax = SetupControlSet::kSliderMax;
+    static constexpr std::int32_t kSliderInitial = SetupControlSet::kSliderInitial;
 
 protected:
     LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The first paint takes the tile decoded ahead; every paint draws the background from it.
-    void PaintForm(HDC dc) override {
+    void Paint(HDC dc) override {
         TakeTile();
         Form_Paint(dc);
     }
+    // Fonts, controls and the window's size made anew for the new density.
+    void OnDpiChanged(const RECT& suggested) override;
     void OnDestroyed() override;
 
 private:
     static std::size_t SlotIndex(int slot);
 
     void Form_Load();
-    void Form_Paint(HDC dc) const;
+    void Form_Paint(HDC dc);
     void cmdOK_Click();
     void cmdCancel_Click();
     void Command_Click(int slot);
@@ -99,41 +105,34 @@ private:
     Status LoadPreview(const std::wstring& path) override;
     Status SetCaptionBold(const PictureSlot& slot, bool bold) override;
 
-    [[nodiscard]] bool CreateControls();
-    void ApplyDpi(int dpi, const RECT* suggested);
-    void MakeFonts();
-    void LayOut();
     void PlaceWindow(const RECT* suggested);
-    HFONT FontFor(const SetupControl& control, bool bold) const;
     void OnCommand(int id, int code, HWND control);
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
+    // The colours of the monitor the window is on, read at the first preview and again when the
+    // window is on another monitor or the displays have changed.
+    void FollowMonitorColours(bool displaysChanged);
     void TakePreviews();
     // Once per load.
     void StartTile();
     void TakeTile();
 
     SettingsStore& store_;
-    int requestedDpi_ = 0;
-    int dpi_ = 96;
-    std::array<HWND, kSetupControlCount> controls_{};
-    std::array<FrameControl, 3> frames_;
-    ImageControl image1_;
+    SetupControlSet controls_;
     FileDialog commonDialog1_;
-    ImageControl image2_;
     // Indexed by slot number; element 0 is unused.
     std::array<std::wstring, kSlotCount + 1> sChosenPath_;
     std::array<std::wstring, kSlotCount + 1> sStoredPath_;
-    std::array<bool, kSlotCount + 1> bold_{};
-    UniqueFont arial9_;
-    UniqueFont dialogFont_;
-    UniqueFont dialogBold_;
     HWND lastFocus_ = nullptr;
     PictureDecoder decode_;
+    DisplayColourSource colours_;
+    // The monitor the window is on and its colours, which the preview is converted for (none:
+    // not read yet, or the displays have changed since).
+    HMONITOR monitor_ = nullptr;
+    DisplayColour display_;
     // The preview decodes on its own thread, from WM_CREATE to WM_DESTROY. Only the latest
     // request's picture is shown; earlier ones are dropped.
-    std::unique_ptr<PictureWorker> previewWorker_;
-    LoadTicket lastPreviewTicket_ = 0;
+    std::optional<TicketedLoader> preview_;
     LoadTicket previewWanted_ = 0;
     // The tile decodes on a thread of its own from the moment the window is shown until the first
     // paint: started earlier, its start of COM and the codecs held up the creation of the window

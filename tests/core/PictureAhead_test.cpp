@@ -318,19 +318,36 @@ TEST_F(PictureAheadTest, AfterAScreenChangeThePictureUpIsDecodedAfreshAtItsNextV
 }
 
 // One filled slot: the picture up is its own next picture and was spared its decode ahead; after a
-// change of the screen's size it was cut for the old screen, so it is decoded ahead at once.
-TEST_F(PictureAheadTest, AfterASizeChangeThePictureUpComingRoundIsDecodedAheadAtOnce) {
+// change of the screen's size it was cut for the old screen, so it is decoded anew at once and goes
+// up again as soon as it is ready, not a whole interval later.
+TEST_F(PictureAheadTest, AfterASizeChangeThePictureUpIsDecodedAnewAtOnceAndPutUpAgain) {
     host.nextAhead = L"a.jpg";
     ahead.Want(L"a.jpg");
     ahead.Decoded(1, true, kStampA);
     EXPECT_EQ(host.Take(), (Log{"hold", "decode 1 a.jpg", "up 1", "restart", "is up"})) << "spared its decode ahead";
     ahead.DecodeAnew();
-    EXPECT_EQ(host.Take(), (Log{"decode 2 a.jpg"}));
+    EXPECT_EQ(host.Take(), (Log{"hold", "decode 2 a.jpg"}));
+    EXPECT_TRUE(ahead.Loading()) << "the ticks are held until it is up";
     ahead.Decoded(2, true, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"up 2", "restart", "is up"})) << "the picture decoded for the new screen goes up";
     ahead.Want(L"a.jpg");
     EXPECT_EQ(host.Take(), (Log{"hold", "stamp 3 a.jpg"}));
     ahead.Stamped(3, kStampA);
-    EXPECT_EQ(host.Take(), (Log{"up 2", "restart", "is up"})) << "the picture decoded for the new screen goes up";
+    EXPECT_EQ(host.Take(), (Log{"up previous", "restart", "is up"})) << "decoded for the new screen, spared again";
+}
+
+// The picture up fails to decode anew: the one up stays, and the ticks go on.
+TEST_F(PictureAheadTest, APictureUpThatFailsToDecodeAnewStaysUp) {
+    host.nextAhead = L"b.jpg";
+    ahead.Want(L"a.jpg");
+    ahead.Decoded(1, true, kStampA);
+    ahead.Decoded(2, true, kStampA);
+    host.Take();
+    ahead.DecodeAnew();
+    EXPECT_EQ(host.Take(), (Log{"release 2", "hold", "decode 3 a.jpg"})) << "the picture ahead dropped first";
+    ahead.Decoded(3, false, kStampA);
+    EXPECT_EQ(host.Take(), (Log{"release 3", "up previous", "restart", "is up", "decode 4 b.jpg"}));
+    EXPECT_FALSE(ahead.Loading());
 }
 
 // The slot the walk reaches next, read without moving the walk.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 #include "core/fixtures/ByteWriter.h"
@@ -58,13 +60,13 @@ Bytes Jpeg(std::uint32_t width, std::uint32_t height, int orientation = 0, bool 
     return b;
 }
 
-Bytes Png(std::uint32_t width, std::uint32_t height) {
+Bytes Png(std::uint32_t width, std::uint32_t height, std::uint8_t colourType = 2) {
     Bytes b{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Be32(b, 13);
     Append(b, {'I', 'H', 'D', 'R'});
     Be32(b, width);
     Be32(b, height);
-    Append(b, {8, 2, 0, 0, 0, 0, 0, 0, 0});
+    Append(b, {8, colourType, 0, 0, 0, 0, 0, 0, 0});
     return b;
 }
 
@@ -189,6 +191,28 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NotAPicture", Bytes{'h', 'e', 'l', 'l', 'o'}, F::Unknown, V::Decode, 0, 0, 1},
         HeaderCase{"Empty", Bytes{}, F::Unknown, V::Decode, 0, 0, 1}),
     [](const ::testing::TestParamInfo<HeaderCase>& param) { return std::string(param.param.name); });
+
+// The channels the stored values have, which a decoder may not keep (a grey PNG with alpha comes
+// out of some decoders in colour, and its grey profile must still fit it).
+TEST(PictureHeader, SaysHowManyColourChannelsTheStoredValuesHave) {
+    auto jpegWith = [](std::uint8_t components) {
+        Bytes b = Jpeg(40, 30);
+        // The component count follows the frame header's precision, height and width.
+        const std::uint8_t frameMarker[] = {0xFF, 0xC0};
+        const auto sof = std::search(b.begin(), b.end(), std::begin(frameMarker), std::end(frameMarker));
+        b[static_cast<std::size_t>(sof - b.begin()) + 9] = components;
+        return b;
+    };
+    const std::pair<Bytes, int> cases[] = {
+        {Png(30, 20, 0), 1}, {Png(30, 20, 4), 1}, {Png(30, 20, 2), 3}, {Png(30, 20, 3), 3},
+        {Png(30, 20, 6), 3}, {Png(30, 20, 5), 0}, {jpegWith(1), 1},    {jpegWith(3), 3},
+        {jpegWith(4), 4},    {jpegWith(2), 0},    {Bmp(37, 21), 0},
+    };
+    for (const auto& [bytes, channels] : cases) {
+        MemorySource file(bytes.data(), bytes.size());
+        EXPECT_EQ(ReadPictureHeader(file).channels, channels) << "case with " << channels;
+    }
+}
 
 TEST(PictureHeader, EveryCutOfAFileIsReadWithoutOverrunningIt) {
     // Under the sanitizers: every prefix of every kind is read within its bytes, and a cut file

@@ -147,19 +147,19 @@ TEST(SetupLayout, EveryValueIsAWholePixelAt120Dpi) {
         for (int v : {c.left, c.top, c.width, c.height}) {
             EXPECT_EQ(v % 12, 0) << std::string(c.name.begin(), c.name.end());
         }
-        const PixelRect r = ToPixels(c, 120);
-        EXPECT_EQ(r, (PixelRect{c.left / 12, c.top / 12, c.width / 12, c.height / 12}));
+        const ControlRect r = ToPixels(c, 120);
+        EXPECT_EQ(r, (ControlRect{c.left / 12, c.top / 12, c.width / 12, c.height / 12}));
     }
 }
 
 TEST(SetupLayout, OtherDensitiesRoundEachValueOnce) {
     // 96 dpi: 15 twips a pixel, halves away from zero.
-    EXPECT_EQ(ToPixels(Get(L"Command1"), 96), (PixelRect{8, 16, 25, 25}));
-    EXPECT_EQ(ToPixels(Get(L"Frame2"), 96), (PixelRect{164, 12, 153, 161}));
-    EXPECT_EQ(ToPixels(Get(L"Image1"), 96), (PixelRect{8, 16, 137, 137}));
-    EXPECT_EQ(ToPixels(Get(L"Slider1"), 96), (PixelRect{4, 16, 293, 29}));
+    EXPECT_EQ(ToPixels(Get(L"Command1"), 96), (ControlRect{8, 16, 25, 25}));
+    EXPECT_EQ(ToPixels(Get(L"Frame2"), 96), (ControlRect{164, 12, 153, 161}));
+    EXPECT_EQ(ToPixels(Get(L"Image1"), 96), (ControlRect{8, 16, 137, 137}));
+    EXPECT_EQ(ToPixels(Get(L"Slider1"), 96), (ControlRect{4, 16, 293, 29}));
     // 144 dpi: 10 twips a pixel.
-    EXPECT_EQ(ToPixels(Get(L"cmdCancel"), 144), (PixelRect{372, 414, 115, 37}));
+    EXPECT_EQ(ToPixels(Get(L"cmdCancel"), 144), (ControlRect{372, 414, 115, 37}));
 }
 
 TEST(SetupLayout, PanelsEncloseTheirFramesAndTheTileShowsOnlyInMarginsAndGaps) {

@@ -7,6 +7,7 @@
 #include "win32/fixtures/FileDialogDriver.h"
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "pictures/decoding/PictureLoader.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
@@ -123,56 +124,50 @@ INSTANTIATE_TEST_SUITE_P(Pictures, FailsForWantOfMemory, ::testing::ValuesIn(kMe
                          });
 
 TEST(PictureLoaderMemory, ATickThatRunsOutOfMemoryKeepsThePreviousPictureUp) {
-    DeleteProgramSettings();
-    WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"0");
-    ParkPointerAtOrigin();
+    RecordedErrors errors;
+    SaverSession session;
+    session.Begin();
     TempDir dir;
     const auto small = dir / L"small.bmp";
     const auto big = dir / L"big.bmp";
     WriteSolidBmp(small, 60, 40, kGreen);
     WriteBytes(big, EncodeWithWic(GUID_ContainerFormatBmp, 3000, 2500, Solid(0xFF0000)));
-    WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(1).key), small.wstring());
+    SaverSession::StorePath(1, small.wstring());
 
-    RecordedErrors errors;
-    RegistrySettingsStore store;
-    auto saver = std::make_unique<frmScreenSaver>(store);
-    ASSERT_TRUE(saver->Show().has_value());
-    PumpMessages(100);
+    frmScreenSaver& saver = session.Saver();
+    ASSERT_TRUE(session.Show());
     // A tick's picture goes up once its load on the worker is done.
     auto tick = [&] {
-        SendMessageW(saver->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-        return PumpUntil([&] { return !saver->LoadInFlight() && saver->AheadSettled(); }, 10000);
+        session.SendTick();
+        return PumpUntil([&] { return !saver.LoadInFlight() && saver.AheadSettled(); }, 10000);
     };
     ASSERT_TRUE(tick());
-    ASSERT_EQ(saver->Picture1().Width(), 60);
-    const HBITMAP shown = saver->Picture1().CurrentPicture().Bitmap();
+    ASSERT_EQ(saver.Picture1().Width(), 60);
+    const HBITMAP shown = saver.Picture1().CurrentPicture().Bitmap();
     {
         AddressSpaceHog hog;
         // Slot 2 is filled only now, so nothing decoded it ahead: its load at this tick is the
         // one that runs out of memory.
-        WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(2).key), big.wstring());
+        SaverSession::StorePath(2, big.wstring());
         ASSERT_TRUE(tick());
     }
     EXPECT_TRUE(errors.failures().empty()) << "error " << errors.failures().front().number << " reached the report";
-    ASSERT_TRUE(saver->IsLoaded()) << "the saver goes on";
-    EXPECT_EQ(saver->sSlotPath(2), big.wstring()) << "the tick reached slot 2";
-    EXPECT_EQ(saver->Picture1().CurrentPicture().Bitmap(), shown) << "the previous picture stays up";
-    EXPECT_EQ(saver->Picture1().Width(), 60);
-    EXPECT_TRUE(saver->Picture1().Visible());
+    ASSERT_TRUE(saver.IsLoaded()) << "the saver goes on";
+    EXPECT_EQ(saver.sSlotPath(2), big.wstring()) << "the tick reached slot 2";
+    EXPECT_EQ(saver.Picture1().CurrentPicture().Bitmap(), shown) << "the previous picture stays up";
+    EXPECT_EQ(saver.Picture1().Width(), 60);
+    EXPECT_TRUE(saver.Picture1().Visible());
     // The walk goes on under its rules once memory is back: past the empty slots to slot 1, then
     // slot 2, which loads at this visit.
     ASSERT_TRUE(tick());
-    EXPECT_EQ(saver->Picture1().Width(), 60) << "a tick over the empty slots puts nothing new up";
+    EXPECT_EQ(saver.Picture1().Width(), 60) << "a tick over the empty slots puts nothing new up";
     ASSERT_TRUE(tick());
-    EXPECT_EQ(saver->Picture1().Width(), 60);
-    EXPECT_EQ(saver->Picture1().CurrentPicture().Bitmap(), shown)
+    EXPECT_EQ(saver.Picture1().Width(), 60);
+    EXPECT_EQ(saver.Picture1().CurrentPicture().Bitmap(), shown)
         << "slot 1's picture, still up and its file unchanged, goes up again as it is";
     ASSERT_TRUE(tick());
-    EXPECT_TRUE(PumpUntil([&] { return saver->Picture1().Width() == 3000; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return saver.Picture1().Width() == 3000; }, 5000));
     EXPECT_TRUE(errors.failures().empty());
-    saver->Unload();
-    PumpMessages(20);
-    DeleteProgramSettings();
 }
 
 TEST(PictureLoaderMemory, ASlotButtonWhosePreviewRunsOutOfMemoryStoresThePathAndKeepsThePreview) {

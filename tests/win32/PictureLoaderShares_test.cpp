@@ -5,10 +5,9 @@
 
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "pictures/decoding/PictureLoader.h"
 #include "saver/frmScreenSaver.h"
-#include "settings/PictureSlot.h"
-#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -153,22 +152,16 @@ TEST_F(Shares, WhatIsNoFileOnAShareFailsPromptly) {
 }
 
 TEST_F(Shares, TheSaverShowsAPictureFromAShareInItsSlot) {
-    DeleteProgramSettings();
-    WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"0");
-    WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(4).key), Unc(L"photo.jpg"));
-    ParkPointerAtOrigin();
-    RegistrySettingsStore store;
-    auto saver = std::make_unique<frmScreenSaver>(store);
-    ASSERT_TRUE(saver->Show().has_value());
-    PumpMessages(100);
-    SendMessageW(saver->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
+    SaverSession session;
+    session.Begin();
+    SaverSession::StorePath(4, Unc(L"photo.jpg"));
+    frmScreenSaver& saver = session.Saver();
+    ASSERT_TRUE(session.Show());
+    session.SendTick();
     PumpMessages(0);
-    ASSERT_TRUE(saver->IsLoaded());
-    EXPECT_TRUE(PumpUntil([&] { return saver->Picture1().Visible() && saver->Picture1().Width() == 48; }, 5000));
-    EXPECT_EQ(saver->Picture1().Height(), 36);
-    saver->Unload();
-    PumpMessages(20);
-    DeleteProgramSettings();
+    ASSERT_TRUE(saver.IsLoaded());
+    EXPECT_TRUE(PumpUntil([&] { return saver.Picture1().Visible() && saver.Picture1().Width() == 48; }, 5000));
+    EXPECT_EQ(saver.Picture1().Height(), 36);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "win32/fixtures/ObservedStore.h"
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 
 #include "platform/ErrorReport.h"
 #include "pictures/decoding/PictureLoader.h"
@@ -373,14 +374,13 @@ TEST_F(SlotSelection, ClearThenCancelOfTheWindowLeavesAllSlotsEmpty) {
 // The saver's first tick after the setup window chose a file for slot 1: the picture it puts up,
 // read from the screen once it shows that colour all over (or as it is after 5 s).
 Pixels SaverShows(const std::wstring& expectedPath, int width, int height, std::uint32_t rgb) {
-    // The saver ends on a mouse jump: the pointer waits where the saver parks it, wherever the
-    // setup window's dialog left it.
-    ParkPointerAtOrigin();
-    RegistrySettingsStore registry;
-    frmScreenSaver saver(registry);
-    EXPECT_TRUE(saver.Show());
-    PumpMessages(100);
-    SendMessageW(saver.hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
+    // On the settings the setup window stored, at their speed. The saver ends on a mouse jump: the
+    // session parks the pointer where the saver parks it, wherever the setup window's dialog left it.
+    SaverSession session({.freshSettings = false, .speed = nullptr});
+    session.Begin();
+    frmScreenSaver& saver = session.Saver();
+    EXPECT_TRUE(session.Show());
+    session.SendTick();
     if (!PumpUntil([&] { return saver.Picture1().Width() == width && saver.Picture1().Height() == height; }, 5000)) {
         // Say why: what the loader makes of the same file now.
         const auto again = LoadPicture(expectedPath);

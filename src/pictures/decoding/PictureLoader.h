@@ -10,13 +10,16 @@
 //
 // The loader keeps no state between calls: any thread that has initialised COM may call it.
 
+#include "pictures/decoding/DiskFile.h"
 #include "platform/Failure.h"
 #include "pictures/Picture.h"
+#include "pictures/colour/DisplayTarget.h"
 #include "pictures/formats/PictureHeader.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,14 +34,14 @@ struct PictureLoadOptions {
     std::optional<SIZE> scaledTo;
     // Density at which a metafile's physical size becomes pixels.
     int dpi = 96;
+    // The display the pixels are converted for (null: an sRGB display). Metafiles are drawn by
+    // GDI as they are.
+    std::shared_ptr<const DisplayTarget> display;
 };
 
 Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options = {});
 
 // The same decoding for a picture file's bytes already in memory (a resource of the program).
 Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoadOptions& options = {});
-
-// The largest file the loader reads; bigger ones fail at once.
-inline constexpr unsigned long long kMaxPictureFileBytes = 256ull * 1024 * 1024;
 
 } // namespace velmorant

@@ -63,6 +63,8 @@ struct PictureWorker::Job {
 struct PictureWorker::Shared {
     std::mutex lock;
     std::condition_variable wake;
+    // A job has finished (its result is kept or dropped).
+    std::condition_variable finished;
     std::list<Job> jobs;
     // The job being run (one at most); it stays here when the owner goes and is freed with this.
     std::list<Job> running;
@@ -111,9 +113,9 @@ struct PictureWorker::Shared {
     }
 
     void Loop() noexcept {
-        // The multithreaded apartment, as on the tile thread (ResourcePictureAhead): this thread
-        // never pumps messages, which a single-threaded apartment owes to every call and broadcast
-        // sent to it, and WIC's objects are free-threaded, so they need no apartment of their own.
+        // The multithreaded apartment: this thread never pumps messages, which a single-threaded
+        // apartment owes to every call and broadcast sent to it, and WIC's objects are
+        // free-threaded, so they need no apartment of their own.
         // Entered at the first job, so that a worker made with its window (the setup dialog's)
         // starts no COM while that window is being made.
         std::optional<ComApartment> apartment;
@@ -157,10 +159,14 @@ struct PictureWorker::Shared {
                 guard.unlock();
                 dropped.clear();
                 guard.lock();
+                finished.notify_all();
                 continue;
             }
             results.splice(results.end(), running);
-            PostMessageW(owner, message, 0, 0);
+            finished.notify_all();
+            if (owner) {
+                PostMessageW(owner, message, 0, 0);
+            }
         }
     }
 
@@ -218,7 +224,9 @@ void PictureWorker::Queue(Job job) {
             shared_->jobs.splice(shared_->jobs.end(), node);
         } else {
             shared_->results.splice(shared_->results.end(), node);
-            PostMessageW(shared_->owner, shared_->message, 0, 0);
+            if (shared_->owner) {
+                PostMessageW(shared_->owner, shared_->message, 0, 0);
+            }
             return;
         }
     }
@@ -268,7 +276,24 @@ std::optional<PictureResult> PictureWorker::TakeResult() {
         }
         taken.splice(taken.end(), shared_->results, shared_->results.begin());
     }
-    Job& job = taken.front();
+    return ResultOf(taken.front());
+}
+
+std::optional<PictureResult> PictureWorker::WaitResult() {
+    std::list<Job> taken;
+    {
+        std::unique_lock<std::mutex> guard(shared_->lock);
+        shared_->finished.wait(
+            guard, [this] { return !shared_->results.empty() || (shared_->jobs.empty() && shared_->running.empty()); });
+        if (shared_->results.empty()) {
+            return std::nullopt;
+        }
+        taken.splice(taken.end(), shared_->results, shared_->results.begin());
+    }
+    return ResultOf(taken.front());
+}
+
+PictureResult PictureWorker::ResultOf(Job& job) {
     PictureResult result;
     result.ticket = job.ticket;
     result.stampOnly = job.stampOnly;

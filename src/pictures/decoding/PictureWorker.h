@@ -1,9 +1,11 @@
 #pragma once
 // One worker thread that reads and decodes picture files, so that the user-interface thread never
-// waits on a file or a decoder. Jobs run one at a time, in the order given; each result is kept
-// here and announced to the owner window with a posted message, and the window takes it on its own
-// thread. Ending never waits for the worker: the destructor lets go of the thread, which starts no
-// decode after that, drops whatever it finishes and posts to no window.
+// waits on a file or a decoder. Jobs run one at a time, in the order given, and their results come
+// back in that order; each result is kept here and announced to the owner window with a posted
+// message, and the window takes it on its own thread. Ending never waits for the worker: the
+// destructor lets go of the thread, which starts no decode after that, drops whatever it finishes
+// and posts to no window. Every decode of the program runs on one of these threads, so the exit
+// guard (AnyWorkerRunning) sees every thread that may hold a decoder.
 //
 // The worker allocates nothing where an allocation failure could not be reported: the room for a
 // result is made when the job is queued, on the owner's thread, and a failed load crosses over as
@@ -42,7 +44,8 @@ struct PictureResult {
 
 class PictureWorker {
 public:
-    // Results are announced by posting `message` to `owner`. Empty readers: LoadPicture, StampOfFile.
+    // Results are announced by posting `message` to `owner` (none: they are only waited for, see
+    // WaitResult). Empty readers: LoadPicture, StampOfFile.
     PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp = {});
     ~PictureWorker();
     PictureWorker(const PictureWorker&) = delete;
@@ -60,6 +63,8 @@ public:
     void Forget(LoadTicket ticket);
     // The next result in the order the jobs finished.
     std::optional<PictureResult> TakeResult();
+    // The next result, waiting for it while a job is queued or running; none when no job is left.
+    std::optional<PictureResult> WaitResult();
 
     // A decode runs on some worker of the process at this moment (a narrower question than the
     // exit guard's below, which also counts stamp reads and threads on their way out).
@@ -74,6 +79,8 @@ private:
     struct Job;
     struct Shared;
     void Queue(Job job);
+    // The result a finished job hands over, with its failure's text made here.
+    static PictureResult ResultOf(Job& job);
 
     std::shared_ptr<Shared> shared_;
     bool started_ = false;

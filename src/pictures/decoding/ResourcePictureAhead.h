@@ -1,25 +1,24 @@
 #pragma once
-// A picture built into the program, decoded on a thread of its own while the caller goes on
-// (creating its window and controls): the first Take waits for it and hands it over. The thread
-// has its own COM apartment (multithreaded, as the picture worker's), so the decoder's libraries
-// load there and not on the caller's way to its window. Taken or not, the destructor waits for the decode, which is
-// short and bounded: no thread outlives the object.
+// A picture built into the program, decoded on a picture worker (PictureWorker.h) while the caller
+// goes on (creating its window and controls): the first Take waits for it and hands it over. The
+// worker's thread has its own COM apartment, so the decoder's libraries load there and not on the
+// caller's way to its window. Taken or not, the destructor waits for the decode, which is short
+// and bounded; the worker's thread then ends on its own, seen by the exit guard like every other.
 
 #include "platform/Failure.h"
-#include "platform/Handles.h"
 #include "pictures/Picture.h"
+#include "pictures/decoding/PictureWorker.h"
 
 #include <windows.h>
 
-#include <cstdint>
 #include <optional>
 
 namespace velmorant {
 
 class ResourcePictureAhead {
 public:
-    // Starts decoding the RCDATA resource `resourceId` of `module`. When no thread can be started,
-    // the decode runs here and now.
+    // Starts decoding the RCDATA resource `resourceId` of `module`. When no worker thread can be
+    // started, the decode runs here and now.
     ResourcePictureAhead(HINSTANCE module, int resourceId);
     ~ResourcePictureAhead();
     ResourcePictureAhead(const ResourcePictureAhead&) = delete;
@@ -29,20 +28,10 @@ public:
     std::optional<Expected<Picture>> Take();
 
 private:
-    static DWORD WINAPI ThreadProc(void* parameter);
-    void Decode() noexcept;
-    void Wait();
-
-    // A decode that threw something else than out of memory: no result at all.
-    static constexpr std::int32_t kNoResult = 0;
-
-    HINSTANCE module_;
-    int resourceId_;
-    // The decoded picture, or the number of the failure that prevented it.
-    std::optional<Picture> picture_;
-    std::int32_t error_ = kNoResult;
+    PictureWorker worker_;
+    // Decoded on the caller's thread, when the worker could not start.
+    std::optional<Expected<Picture>> here_;
     bool taken_ = false;
-    UniqueHandle thread_;
 };
 
 } // namespace velmorant

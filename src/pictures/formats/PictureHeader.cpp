@@ -40,12 +40,13 @@ PictureHeader ReadJpeg(ByteSource& file) {
     header.format = PictureFormat::Jpeg;
     WalkJpegSegments(file, [&](std::uint8_t marker, std::uint64_t at, std::uint16_t length) {
         if (IsFrameHeader(marker)) {
-            std::uint8_t frame[5] = {}; // precision, height, width
+            std::uint8_t frame[6] = {}; // precision, height, width, components
             if (length < 8 || !file.ReadAt(at + 2, frame, sizeof(frame))) {
                 return false;
             }
             header.height = Be16(frame + 1);
             header.width = Be16(frame + 3);
+            header.channels = frame[5] == 1 || frame[5] == 3 || frame[5] == 4 ? frame[5] : 0;
             // A height of 0 is given later in the file (a DNL marker); a width of 0 never is.
             if (header.width == 0) {
                 header.verdict = HeaderVerdict::Malformed;
@@ -73,6 +74,12 @@ PictureHeader ReadPng(ByteSource& file) {
     }
     header.width = width;
     header.height = height;
+    // Colour types 0 and 4 are grey (4 with alpha); 2, 3 (a palette) and 6 are colour.
+    if (std::uint8_t colourType = 0; file.ReadAt(25, &colourType, 1)) {
+        header.channels = colourType == 0 || colourType == 4                      ? 1
+                          : colourType == 2 || colourType == 3 || colourType == 6 ? 3
+                                                                                  : 0;
+    }
     // The format allows sides of 1 to 2^31 - 1.
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
         header.verdict = HeaderVerdict::Malformed;

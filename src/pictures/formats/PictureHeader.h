@@ -34,6 +34,9 @@ struct PictureHeader {
     std::uint32_t height = 0;
     // The orientation tag, 1 to 8 (1 when missing or out of range).
     int orientation = 1;
+    // The colour channels of the stored values as the header gives them (1 grey, 3 colour, 4 CMYK;
+    // alpha not counted), 0 where it does not say: a decoder may hand a grey picture over in colour.
+    int channels = 0;
 };
 
 PictureHeader ReadPictureHeader(ByteSource& file);

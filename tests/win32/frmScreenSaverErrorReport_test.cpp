@@ -2,8 +2,8 @@
 // the show stops before the box appears, so that no tick puts a picture up, parks the cursor or
 // starts a decode while the box waits for its button.
 
-#include "win32/fixtures/HeldDecoder.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "platform/AppTitle.h"
 #include "platform/ErrorReport.h"
 #include "saver/frmScreenSaver.h"
@@ -71,22 +71,23 @@ BOOL CALLBACK FindBox(HWND hwnd, LPARAM data) {
     return TRUE;
 }
 
-TEST(SaverErrorReport, TheShowStopsBeforeTheBoxAppearsAndNothingMovesWhileItIsUp) {
-    DeleteProgramSettings();
-    ParkPointerAtOrigin();
-    TempDir dir;
-    WriteSolidBmp(dir / L"one.bmp", 120, 80, 0x3080C0);
-    WriteSolidBmp(dir / L"two.bmp", 90, 60, 0xC06020);
-    WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(1).key), (dir / L"one.bmp").wstring());
-    WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(2).key), (dir / L"two.bmp").wstring());
-    WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"150");
+// The saver on the raising store at 150 ms a picture, with the decoder held by the test.
+class SaverErrorReport : public SaverTest {
+protected:
+    SaverErrorReport() : SaverTest({.speed = L"150", .store = &store_, .heldDecoder = true}) {}
+    RaisingStore store_;
+};
+
+TEST_F(SaverErrorReport, TheShowStopsBeforeTheBoxAppearsAndNothingMovesWhileItIsUp) {
+    WriteSolidBmp(dir_ / L"one.bmp", 120, 80, 0x3080C0);
+    WriteSolidBmp(dir_ / L"two.bmp", 90, 60, 0xC06020);
+    StorePath(1, (dir_ / L"one.bmp").wstring());
+    StorePath(2, (dir_ / L"two.bmp").wstring());
 
     CursorParks parks;
     ASSERT_NE(CursorParks::setCursorPos, nullptr);
-    HeldDecoder decoder;
-    RaisingStore store;
-    auto saver = std::make_unique<frmScreenSaver>(store, decoder.Decoder());
-    ASSERT_TRUE(saver->Show().has_value());
+    frmScreenSaver& saver = Saver();
+    ASSERT_TRUE(Launch());
     // The show runs: ticks put pictures up, each parking the cursor.
     const int parksBefore = CursorParks::count;
     ASSERT_TRUE(PumpUntil([&] { return CursorParks::count >= parksBefore + 3; }, 10000)) << "no ticks to stop";
@@ -104,8 +105,8 @@ TEST(SaverErrorReport, TheShowStopsBeforeTheBoxAppearsAndNothingMovesWhileItIsUp
     UnhandledErrorHandler previous = SetUnhandledErrorHandler([&](const Failure& failure) {
         // The box for real, held up for 1.5 s (ten intervals) by a thread that then presses OK.
         const int parksAtBox = CursorParks::count;
-        const int decodesAtBox = static_cast<int>(decoder.Decodes().size());
-        seen.pictureBefore = saver->Picture1().CurrentPicture().Bitmap();
+        const int decodesAtBox = static_cast<int>(decoder_.Decodes().size());
+        seen.pictureBefore = saver.Picture1().CurrentPicture().Bitmap();
         std::thread presser([&] {
             BoxSearch search;
             for (int i = 0; i < 200 && !search.box; ++i) {
@@ -123,11 +124,11 @@ TEST(SaverErrorReport, TheShowStopsBeforeTheBoxAppearsAndNothingMovesWhileItIsUp
         seen.reported = true;
         seen.number = failure.number;
         seen.parks = CursorParks::count - parksAtBox;
-        seen.decodes = static_cast<int>(decoder.Decodes().size()) - decodesAtBox;
-        seen.pictureAfter = saver->Picture1().CurrentPicture().Bitmap();
-        seen.timerTicking = saver->Timer1().IsTicking();
+        seen.decodes = static_cast<int>(decoder_.Decodes().size()) - decodesAtBox;
+        seen.pictureAfter = saver.Picture1().CurrentPicture().Bitmap();
+        seen.timerTicking = saver.Timer1().IsTicking();
     });
-    store.armed = true;
+    store_.armed = true;
     EXPECT_TRUE(PumpUntil([&] { return seen.reported; }, 20000)) << "no tick raised the error";
     SetUnhandledErrorHandler(std::move(previous));
 
@@ -141,10 +142,7 @@ TEST(SaverErrorReport, TheShowStopsBeforeTheBoxAppearsAndNothingMovesWhileItIsUp
     const int parksAfter = CursorParks::count;
     PumpMessages(500);
     EXPECT_EQ(CursorParks::count, parksAfter);
-    EXPECT_TRUE(saver->IsLoaded()) << "the box ended the saver";
-    saver->Unload();
-    PumpMessages(20);
-    DeleteProgramSettings();
+    EXPECT_TRUE(saver.IsLoaded()) << "the box ended the saver";
 }
 
 } // namespace

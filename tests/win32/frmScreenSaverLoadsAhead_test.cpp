@@ -2,13 +2,11 @@
 // saver at once whatever decodes, the black window shows at once, a picture decoded ahead goes up
 // only while its path and file are unchanged, and every picture gets its whole interval.
 
-#include "win32/fixtures/HeldDecoder.h"
-#include "win32/fixtures/HeldStampReader.h"
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
-#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -30,47 +28,20 @@ int HeightOf(int slot) {
     return 40 + slot * 5;
 }
 
-class SaverLoadsAhead : public ::testing::Test {
+// The saver on the registry with the decoder held by the test; the test delivers every tick.
+class SaverLoadsAhead : public SaverTest {
 protected:
-    void SetUp() override {
-        DeleteProgramSettings();
-        // The test delivers every tick unless it sets a speed.
-        WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"0");
-        ParkPointerAtOrigin();
-    }
-    void TearDown() override {
-        decoder_.Release();
-        if (saver_) {
-            saver_->Unload();
-            PumpMessages(20);
-        }
-        saver_.reset();
-        DeleteProgramSettings();
-    }
+    SaverLoadsAhead() : SaverTest({.heldDecoder = true}) {}
 
     std::wstring File(int slot) const { return (dir_ / (L"slot" + std::to_wstring(slot) + L".bmp")).wstring(); }
     void Fill(int slot, std::uint32_t rgb = 0x3080C0) {
         WriteSolidBmp(File(slot), WidthOf(slot), HeightOf(slot), rgb);
         StorePath(slot, File(slot));
     }
-    void StorePath(int slot, const std::wstring& path) {
-        WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(slot).key), path);
-    }
 
     frmScreenSaver& Start() {
-        saver_ = std::make_unique<frmScreenSaver>(store_, decoder_.Decoder());
-        EXPECT_TRUE(saver_->Show().has_value());
+        EXPECT_TRUE(Launch());
         return *saver_;
-    }
-    bool AheadArrived() {
-        return PumpUntil([&] { return saver_->AheadSettled(); }, 10000);
-    }
-    void SendTick() { SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0); }
-    // A tick, its picture up, and the next one decoded ahead.
-    void Tick() {
-        SendTick();
-        ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, 10000));
-        ASSERT_TRUE(AheadArrived());
     }
     bool Showing(int width, int height) const {
         return saver_->Picture1().Visible() && saver_->Picture1().Width() == width &&
@@ -99,12 +70,6 @@ protected:
                                    0, nullptr));
         ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &later));
     }
-
-    TempDir dir_;
-    RegistrySettingsStore store_;
-    HeldDecoder decoder_;
-    HeldStampReader stamps_;
-    std::unique_ptr<frmScreenSaver> saver_;
 };
 
 // The cursor parks of the program's code (every SetCursorPos it makes), while the object lives.
@@ -144,7 +109,7 @@ TEST_P(SaverInputDuringADecode, EndsTheSaverAtOnceWhileTheDecodeIsStillHeld) {
             SendTick();
             EXPECT_TRUE(saver.LoadInFlight()) << "the tick waits for the held decode";
         } else {
-            EXPECT_TRUE(AheadArrived());
+            EXPECT_TRUE(PumpUntilAheadSettled());
             SendTick();
             EXPECT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
         }
@@ -196,7 +161,7 @@ TEST_F(SaverLoadsAhead, TheBlackWindowShowsWhileSlotOnesPreloadIsStillDecoding) 
     EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0u; }, 2000)) << "black again after a repaint";
     EXPECT_FALSE(saver.Picture1().Visible()) << "the preload stays hidden";
     decoder_.Release();
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled());
     EXPECT_FALSE(saver.Picture1().Visible()) << "hidden until the first tick";
     Tick();
     EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
@@ -208,7 +173,7 @@ TEST_F(SaverLoadsAhead, AnUnchangedPictureDecodedAheadGoesUpWithoutASecondDecode
     Fill(1);
     Fill(2, 0x00FF00);
     frmScreenSaver& saver = Start();
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled());
     Tick();
     EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
     ASSERT_NE(saver.AheadPath(), nullptr);
@@ -289,7 +254,7 @@ TEST_F(SaverLoadsAhead, ATickPutsThePictureUpInOneMoveAndLetsTheOldOneGoOnlyAfte
     Fill(1, 0xFF0000);
     Fill(2, 0x00FF00);
     frmScreenSaver& saver = Start();
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled());
     Tick();
     ASSERT_TRUE(Showing(WidthOf(1), HeightOf(1)));
     HBITMAP old = saver.Picture1().CurrentPicture().Bitmap();
@@ -302,7 +267,7 @@ TEST_F(SaverLoadsAhead, ATickPutsThePictureUpInOneMoveAndLetsTheOldOneGoOnlyAfte
     ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
     EXPECT_TRUE(Showing(WidthOf(2), HeightOf(2)));
     EXPECT_EQ(PutUpWatch::moves, 1) << "Picture1 changed in one move";
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled());
     EXPECT_EQ(PutUpWatch::deletes.load(), 1) << "the old picture let go once the new one was up";
     EXPECT_EQ(PutUpWatch::deletesBeforePaint.load(), 0) << "the old picture freed before the new one painted";
     EXPECT_GT(PutUpWatch::paints, 0);
@@ -328,7 +293,7 @@ TEST_F(SaverLoadsAhead, APathChangedBetweenTicksIsLoadedAfreshNotTakenFromThePic
         if (stillDecoding) {
             ASSERT_TRUE(PumpUntil([&] { return decoder_.IsHeld(); }, 5000));
         } else {
-            ASSERT_TRUE(AheadArrived());
+            ASSERT_TRUE(PumpUntilAheadSettled());
         }
         StorePath(2, File(5));
         SendTick();
@@ -339,9 +304,7 @@ TEST_F(SaverLoadsAhead, APathChangedBetweenTicksIsLoadedAfreshNotTakenFromThePic
         EXPECT_EQ(decoder_.DecodesOf(File(5)), before + 1);
         PumpMessages(100);
         EXPECT_TRUE(Showing(WidthOf(5), HeightOf(5))) << "the old path's picture never goes up";
-        saver_->Unload();
-        PumpMessages(20);
-        saver_.reset();
+        End();
     }
 }
 
@@ -352,7 +315,7 @@ TEST_F(SaverLoadsAhead, APictureDecodedAheadForAChangedPathIsFreedEveryTime) {
     Fill(1);
     Fill(2);
     frmScreenSaver& saver = Start();
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled());
     Tick();
     ASSERT_TRUE(Showing(WidthOf(1), HeightOf(1)));
     ASSERT_NE(saver.AheadPath(), nullptr);
@@ -396,7 +359,7 @@ TEST_F(SaverLoadsAhead, AFileRewrittenInPlaceIsLoadedAfresh) {
         Fill(2, 0x00FF00);
         const int before = decoder_.DecodesOf(File(2));
         Start();
-        ASSERT_TRUE(AheadArrived());
+        ASSERT_TRUE(PumpUntilAheadSettled());
         Tick();
         ASSERT_EQ(decoder_.DecodesOf(File(2)), before + 1);
         FILETIME written{};
@@ -418,9 +381,7 @@ TEST_F(SaverLoadsAhead, AFileRewrittenInPlaceIsLoadedAfresh) {
         EXPECT_EQ(decoder_.DecodesOf(File(2)), before + 2);
         EXPECT_TRUE(Showing(c.width, HeightOf(2)));
         EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0xFF00FFu; }, 2000)) << "the new contents show";
-        saver_->Unload();
-        PumpMessages(20);
-        saver_.reset();
+        End();
     }
 }
 
@@ -465,7 +426,7 @@ TEST_F(SaverLoadsAhead, AnAllocationFailureInALoadIsAFailedLoadThatKeepsThePrevi
     Fill(3);
     decoder_.ThrowFor(File(2));
     frmScreenSaver& saver = Start();
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled());
     Tick();
     EXPECT_TRUE(Showing(WidthOf(1), HeightOf(1)));
     Tick();
@@ -482,7 +443,7 @@ TEST_F(SaverLoadsAhead, AnAllocationFailureInALoadIsAFailedLoadThatKeepsThePrevi
 TEST_F(SaverLoadsAhead, AnUnchangedOnlyPictureIsNotDecodedAgainAndAChangedOneIsAtItsNextVisit) {
     Fill(1, 0xFF0000);
     frmScreenSaver& saver = Start();
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled());
     CursorParks parks;
     ASSERT_NE(CursorParks::original, nullptr);
     // Ticks alternate: slot 1 up again, then a walk past the empty slots 2 to 20.
@@ -510,7 +471,7 @@ TEST_F(SaverLoadsAhead, AnUnchangedOnlyPictureIsNotDecodedAgainAndAChangedOneIsA
 TEST_F(SaverLoadsAhead, AfterADisplayChangeTheOnlyPictureIsDecodedAfreshAtItsNextVisit) {
     Fill(1);
     Start();
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled());
     Tick();
     Tick();
     ASSERT_EQ(decoder_.DecodesOf(File(1)), 1);
@@ -526,8 +487,8 @@ TEST_F(SaverLoadsAhead, AfterADisplayChangeTheOnlyPictureIsDecodedAfreshAtItsNex
 TEST_F(SaverLoadsAhead, AStampReadHeldAcrossTheEndKeepsTheExitGuardAwakeAndNoDecodeStartsAfter) {
     Fill(1);
     stamps_.Hold(File(1));
-    saver_ = std::make_unique<frmScreenSaver>(store_, SystemMonitors, decoder_.Decoder(), stamps_.Reader());
-    ASSERT_TRUE(saver_->Show().has_value());
+    options_.heldStamps = true;
+    ASSERT_TRUE(Launch());
     ASSERT_TRUE(stamps_.WaitUntilHeld(5000));
     PostMessageW(saver_->hwnd(), WM_KEYDOWN, 'A', 1);
     ASSERT_TRUE(PumpUntil([&] { return !saver_->IsLoaded(); }, 3000));

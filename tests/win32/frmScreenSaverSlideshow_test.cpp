@@ -3,10 +3,10 @@
 
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "saver/Centring.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
-#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -35,23 +35,9 @@ std::uint32_t ColourOf(int slot) {
     return colours[(slot - 1) % 20];
 }
 
-class Slideshow : public ::testing::Test {
+// The saver on the registry and the picture loader itself; the test delivers every tick.
+class SaverSlideshow : public SaverTest {
 protected:
-    void SetUp() override {
-        DeleteProgramSettings();
-        // The timer never ticks by itself: the test delivers every tick.
-        WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"0");
-        ParkPointerAtOrigin();
-    }
-    void TearDown() override {
-        if (saver_) {
-            saver_->Unload();
-            PumpMessages(20);
-        }
-        saver_.reset();
-        DeleteProgramSettings();
-    }
-
     std::wstring PictureFile(int slot) const { return (dir_ / (L"slot" + std::to_wstring(slot) + L".bmp")).wstring(); }
 
     // Writes slot N's picture file and stores its path in slot N.
@@ -59,33 +45,13 @@ protected:
         WriteSolidBmp(PictureFile(slot), WidthOf(slot), HeightOf(slot), ColourOf(slot));
         StorePath(slot, PictureFile(slot));
     }
-    void StorePath(int slot, const std::wstring& path) {
-        WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(slot).key), path);
-    }
 
     frmScreenSaver& Start() {
-        saver_ = std::make_unique<frmScreenSaver>(store_);
-        EXPECT_TRUE(saver_->Show().has_value());
-        PumpMessages(100);
+        EXPECT_TRUE(Show());
         EXPECT_TRUE(saver_->IsLoaded());
         EXPECT_EQ(saver_->Timer1().Interval(), 0);
-        WaitForAhead();
+        EXPECT_TRUE(PumpUntilAheadSettled());
         return *saver_;
-    }
-
-    // Until the picture decoded ahead (if any) has arrived.
-    void WaitForAhead() {
-        EXPECT_TRUE(PumpUntil([&] { return saver_->AheadSettled(); }, 10000));
-    }
-
-    // One tick, and the pump until its picture is up (it comes from the worker by a posted
-    // message) and the next one has been decoded ahead.
-    void Tick() {
-        ASSERT_TRUE(saver_->IsLoaded()) << "the saver ended";
-        SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-        ASSERT_TRUE(PumpUntil([&] { return !saver_->IsLoaded() || !saver_->LoadInFlight(); }, 10000));
-        ASSERT_TRUE(saver_->IsLoaded()) << "the saver ended during the tick";
-        WaitForAhead();
     }
 
     RECT Screen() const {
@@ -171,13 +137,9 @@ protected:
             previous = expected;
         }
     }
-
-    TempDir dir_;
-    RegistrySettingsStore store_;
-    std::unique_ptr<frmScreenSaver> saver_;
 };
 
-TEST_F(Slideshow, SlotsOneTwoThreeShowInOrderThenATickWithNothingNew) {
+TEST_F(SaverSlideshow, SlotsOneTwoThreeShowInOrderThenATickWithNothingNew) {
     Fill(1);
     Fill(2);
     Fill(3);
@@ -187,20 +149,20 @@ TEST_F(Slideshow, SlotsOneTwoThreeShowInOrderThenATickWithNothingNew) {
     RunWalk({1, 2, 3, 0, 1, 2, 3, 0, 1});
 }
 
-TEST_F(Slideshow, SlotsThreeAndTwentyAlternate) {
+TEST_F(SaverSlideshow, SlotsThreeAndTwentyAlternate) {
     Fill(3);
     Fill(20);
     Start();
     RunWalk({3, 20, 3, 20, 3});
 }
 
-TEST_F(Slideshow, OnlySlotOneIsPutUpAgainEverySecondTick) {
+TEST_F(SaverSlideshow, OnlySlotOneIsPutUpAgainEverySecondTick) {
     Fill(1);
     Start();
     RunWalk({1, 0, 1, 0, 1});
 }
 
-TEST_F(Slideshow, OnlySlotTwentyIsPutUpAgainEveryTickAndLoadedAfreshOnceItsFileChanges) {
+TEST_F(SaverSlideshow, OnlySlotTwentyIsPutUpAgainEveryTickAndLoadedAfreshOnceItsFileChanges) {
     Fill(20);
     frmScreenSaver& saver = Start();
     Tick();
@@ -222,7 +184,7 @@ TEST_F(Slideshow, OnlySlotTwentyIsPutUpAgainEveryTickAndLoadedAfreshOnceItsFileC
     EXPECT_EQ(saver.iCounter1(), 0);
 }
 
-TEST_F(Slideshow, AllSlotsEmptyKeepsTheScreenBlack) {
+TEST_F(SaverSlideshow, AllSlotsEmptyKeepsTheScreenBlack) {
     frmScreenSaver& saver = Start();
     for (int i = 0; i < 3; ++i) {
         Tick();
@@ -233,7 +195,7 @@ TEST_F(Slideshow, AllSlotsEmptyKeepsTheScreenBlack) {
     EXPECT_TRUE(ScreenIsBlack());
 }
 
-TEST_F(Slideshow, ASlotChangedInTheRegistryIsUsedAtItsNextVisit) {
+TEST_F(SaverSlideshow, ASlotChangedInTheRegistryIsUsedAtItsNextVisit) {
     Fill(1);
     Fill(2);
     frmScreenSaver& saver = Start();
@@ -251,7 +213,7 @@ TEST_F(Slideshow, ASlotChangedInTheRegistryIsUsedAtItsNextVisit) {
     EXPECT_EQ(saver.iCounter1(), 4);
 }
 
-TEST_F(Slideshow, ADeletedFileShowsThePreviousPictureAgainAndTheNextTickGoesOn) {
+TEST_F(SaverSlideshow, ADeletedFileShowsThePreviousPictureAgainAndTheNextTickGoesOn) {
     Fill(1);
     Fill(2);
     Fill(3);
@@ -279,7 +241,7 @@ TEST_F(Slideshow, ADeletedFileShowsThePreviousPictureAgainAndTheNextTickGoesOn) 
     ExpectShowing(2, 10);
 }
 
-TEST_F(Slideshow, AFileThatStopsDecodingKeepsThePreviousPicture) {
+TEST_F(SaverSlideshow, AFileThatStopsDecodingKeepsThePreviousPicture) {
     Fill(1);
     Fill(2);
     frmScreenSaver& saver = Start();
@@ -291,7 +253,7 @@ TEST_F(Slideshow, AFileThatStopsDecodingKeepsThePreviousPicture) {
     EXPECT_EQ(saver.iCounter1(), 2);
 }
 
-TEST_F(Slideshow, AMissingFirstPictureLeavesTheScreenBlackForThatTick) {
+TEST_F(SaverSlideshow, AMissingFirstPictureLeavesTheScreenBlackForThatTick) {
     StorePath(1, (dir_ / L"not-there.jpg").wstring());
     Fill(2);
     frmScreenSaver& saver = Start();
@@ -310,7 +272,7 @@ TEST_F(Slideshow, AMissingFirstPictureLeavesTheScreenBlackForThatTick) {
     ExpectShowing(2, 2);
 }
 
-TEST_F(Slideshow, APictureLargerThanTheScreenIsCentredCutOffAndOnlyItsVisiblePartKept) {
+TEST_F(SaverSlideshow, APictureLargerThanTheScreenIsCentredCutOffAndOnlyItsVisiblePartKept) {
     const RECT screen = [] {
         RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         return r;
@@ -344,7 +306,7 @@ TEST_F(Slideshow, APictureLargerThanTheScreenIsCentredCutOffAndOnlyItsVisiblePar
               0x0000FFu);
 }
 
-TEST_F(Slideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
+TEST_F(SaverSlideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
     // Two slots of different kinds and a failing one: every tick loads a picture, or fails to.
     const auto jpeg = dir_ / L"photo.jpg";
     WriteBytes(jpeg, EncodeWithWic(GUID_ContainerFormatJpeg, 640, 480, [](int x, int y) {
@@ -385,7 +347,7 @@ TEST_F(Slideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
     EXPECT_TRUE(saver.IsLoaded());
 }
 
-TEST_F(Slideshow, ReplacingThePictureReleasesTheOldOne) {
+TEST_F(SaverSlideshow, ReplacingThePictureReleasesTheOldOne) {
     Fill(1);
     Fill(2);
     const std::size_t bitmapsBefore = MeasureProcessResources().gdiBitmaps;

@@ -4,12 +4,12 @@
 
 #include "win32/fixtures/SaverKeyCases.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "platform/ProgramCursor.h"
 #include "saver/CoverLayout.h"
 #include "saver/CoverWindow.h"
 #include "saver/SystemMonitors.h"
 #include "saver/frmScreenSaver.h"
-#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -77,33 +77,15 @@ std::vector<ScreenRect> SortedRects(const std::vector<HWND>& windows) {
     return rects;
 }
 
-class Covers : public ::testing::Test {
+// The saver on the monitors the test lays out (the real screen alone to begin with), the cursor
+// counter at 0.
+class SaverCovers : public SaverTest {
 protected:
-    void SetUp() override {
-        DeleteProgramSettings();
-        SetCursorCounter(0);
-        // No real pointer movement of an earlier test may reach the saver window.
-        ParkPointerAtOrigin();
-        layout = {MonitorArea{RealScreen(), true}};
-    }
-    void TearDown() override {
-        saver.Unload();
-        PumpMessages(20);
-        SetCursorCounter(0);
-        DeleteProgramSettings();
-    }
-    void ShowSaver() {
-        ASSERT_TRUE(saver.Show().has_value());
-        PumpMessages(100);
-    }
+    SaverCovers() : SaverTest({.speed = nullptr, .zeroCursorCounter = true, .laidOutMonitors = true}) {}
     // A second monitor of the given size to the right of the real screen.
     void AddRight(int width, int height) {
-        layout.push_back(MonitorArea{ScreenRect{ScreenWidth(), 0, ScreenWidth() + width, height}, false});
+        layout_.push_back(MonitorArea{ScreenRect{ScreenWidth(), 0, ScreenWidth() + width, height}, false});
     }
-
-    std::vector<MonitorArea> layout;
-    RegistrySettingsStore store;
-    frmScreenSaver saver{store, [this] { return layout; }};
 };
 
 struct LayoutCase {
@@ -112,26 +94,19 @@ struct LayoutCase {
     std::vector<ScreenRect> covers;  // sorted from the top left
 };
 
-class CoverLayouts : public Covers, public ::testing::WithParamInterface<LayoutCase> {};
+class SaverCoverLayouts : public SaverCovers, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheSaver) {
-    layout.insert(layout.end(), GetParam().others.begin(), GetParam().others.end());
-    ShowSaver();
-    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+TEST_P(SaverCoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheSaver) {
+    layout_.insert(layout_.end(), GetParam().others.begin(), GetParam().others.end());
+    ASSERT_TRUE(Show());
+    const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
 
     ASSERT_EQ(SortedRects(covers), GetParam().covers) << GetParam().name;
-    EXPECT_EQ(RectOf(saver.hwnd()), RealScreen()) << "the saver window stays on the primary monitor";
+    EXPECT_EQ(RectOf(Saver().hwnd()), RealScreen()) << "the saver window stays on the primary monitor";
 
     long long area = RealScreen().Area();
     for (HWND h : covers) {
-        const LONG style = GetWindowLongW(h, GWL_STYLE);
-        const LONG exStyle = GetWindowLongW(h, GWL_EXSTYLE);
-        EXPECT_TRUE(style & WS_POPUP);
-        EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
-        EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no task-bar button";
-        EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
-        EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
-        EXPECT_TRUE(IsWindowVisible(h));
+        ExpectBorderlessTopmostWithoutTaskBarButton(h);
         EXPECT_EQ(GetClassLongPtrW(h, GCLP_HCURSOR), 0) << "no cursor of its own";
 
         const Pixels painted = CaptureWindowClient(h, 0x4080C0); // what it leaves unpainted shows blue
@@ -140,11 +115,11 @@ TEST_P(CoverLayouts, EachOtherMonitorGetsABlackBorderlessTopmostCoverOwnedByTheS
             << "black all over";
         area += RectOf(h).Area();
     }
-    EXPECT_EQ(area, VirtualScreen(layout).Area()) << "saver window and covers fill the virtual screen";
+    EXPECT_EQ(area, VirtualScreen(layout_).Area()) << "saver window and covers fill the virtual screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, CoverLayouts,
+    Layouts, SaverCoverLayouts,
     ::testing::Values(
         // The corner below the smaller monitor lines up with it.
         LayoutCase{"smaller to the right", {{ScreenRect{1024, 0, 1824, 600}, false}}, {{1024, 0, 1824, 768}}},
@@ -158,13 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{ScreenRect{0, -600, 1824, 0}, false}, {ScreenRect{1024, 0, 1824, 600}, false}},
                    {{0, -600, 1824, 0}, {1024, 0, 1824, 768}}}));
 
-TEST_F(Covers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
+TEST_F(SaverCovers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
     AddRight(800, 600);
-    ShowSaver();
-    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_TRUE(Show());
+    const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
     ASSERT_EQ(covers.size(), 1u);
-    EXPECT_EQ(GetFocus(), saver.hwnd());
-    EXPECT_EQ(SendMessageW(covers[0], WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(saver.hwnd()),
+    EXPECT_EQ(GetFocus(), Saver().hwnd());
+    EXPECT_EQ(SendMessageW(covers[0], WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Saver().hwnd()),
                            MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
               MA_NOACTIVATE)
         << "a click on a cover does not take the focus from the saver window";
@@ -175,14 +150,14 @@ TEST_F(Covers, TheSaverWindowKeepsTheFocusAndTheCoversShowNoCursor) {
     EXPECT_EQ(GetCursor(), nullptr);
 }
 
-TEST_F(Covers, OnASingleMonitorThereAreNone) {
-    ShowSaver();
-    EXPECT_TRUE(CoversOwnedBy(saver.hwnd()).empty());
-    EXPECT_TRUE(saver.Covers().Windows().empty());
-    EXPECT_EQ(RectOf(saver.hwnd()), RealScreen());
+TEST_F(SaverCovers, OnASingleMonitorThereAreNone) {
+    ASSERT_TRUE(Show());
+    EXPECT_TRUE(CoversOwnedBy(Saver().hwnd()).empty());
+    EXPECT_TRUE(Saver().Covers().Windows().empty());
+    EXPECT_EQ(RectOf(Saver().hwnd()), RealScreen());
 }
 
-TEST(SystemMonitorsTest, ListsEveryMonitorWithThePrimaryAtTheOrigin) {
+TEST(SaverSystemMonitors, ListsEveryMonitorWithThePrimaryAtTheOrigin) {
     const std::vector<MonitorArea> monitors = SystemMonitors();
     EXPECT_EQ(static_cast<int>(monitors.size()), GetSystemMetrics(SM_CMONITORS));
     ASSERT_NE(PrimaryMonitor(monitors), kNoMonitor);
@@ -194,75 +169,75 @@ TEST(SystemMonitorsTest, ListsEveryMonitorWithThePrimaryAtTheOrigin) {
                           GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
 }
 
-TEST_F(Covers, UnloadingTheSaverTakesTheCoversAlong) {
+TEST_F(SaverCovers, UnloadingTheSaverTakesTheCoversAlong) {
     AddRight(800, 600);
-    layout.push_back(MonitorArea{ScreenRect{-640, 0, 0, 480}, false});
-    ShowSaver();
-    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    layout_.push_back(MonitorArea{ScreenRect{-640, 0, 0, 480}, false});
+    ASSERT_TRUE(Show());
+    const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
     ASSERT_EQ(covers.size(), 2u);
-    saver.Unload();
+    Saver().Unload();
     for (HWND h : covers) {
         EXPECT_FALSE(IsWindow(h));
     }
-    ShowSaver();
-    EXPECT_EQ(CoversOwnedBy(saver.hwnd()).size(), 2u) << "loaded again, covered again";
-    EXPECT_EQ(saver.Covers().Windows().size(), 2u);
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(CoversOwnedBy(Saver().hwnd()).size(), 2u) << "loaded again, covered again";
+    EXPECT_EQ(Saver().Covers().Windows().size(), 2u);
 }
 
-TEST_F(Covers, DisplayChangeCoversAnew) {
+TEST_F(SaverCovers, DisplayChangeCoversAnew) {
     AddRight(800, 600);
-    ShowSaver();
-    const std::vector<HWND> before = CoversOwnedBy(saver.hwnd());
+    ASSERT_TRUE(Show());
+    const std::vector<HWND> before = CoversOwnedBy(Saver().hwnd());
     ASSERT_EQ(SortedRects(before), (std::vector<ScreenRect>{{1024, 0, 1824, 768}}));
 
     // A third monitor comes, and the second one grows.
-    layout[1].rect = ScreenRect{1024, 0, 2304, 1024};
-    layout.push_back(MonitorArea{ScreenRect{-800, 0, 0, 600}, false});
-    SendMessageW(saver.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
+    layout_[1].rect = ScreenRect{1024, 0, 2304, 1024};
+    layout_.push_back(MonitorArea{ScreenRect{-800, 0, 0, 600}, false});
+    SendMessageW(Saver().hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
     for (HWND h : before) {
         EXPECT_FALSE(IsWindow(h)) << "the old covers are gone";
     }
-    EXPECT_EQ(SortedRects(CoversOwnedBy(saver.hwnd())),
+    EXPECT_EQ(SortedRects(CoversOwnedBy(Saver().hwnd())),
               (std::vector<ScreenRect>{{-800, 0, 0, 1024}, {1024, 0, 2304, 1024}, {0, 768, 1024, 1024}}));
 
     // The message reaches every top-level window, the covers too; they leave it to the saver window.
-    const std::vector<HWND> now = CoversOwnedBy(saver.hwnd());
+    const std::vector<HWND> now = CoversOwnedBy(Saver().hwnd());
     SendMessageW(now[0], WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
-    EXPECT_EQ(CoversOwnedBy(saver.hwnd()), now);
+    EXPECT_EQ(CoversOwnedBy(Saver().hwnd()), now);
 
     // Back to one monitor, through the message loop.
-    layout.resize(1);
-    PostMessageW(saver.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
-    EXPECT_TRUE(PumpUntil([&] { return CoversOwnedBy(saver.hwnd()).empty(); }, 1000));
-    EXPECT_TRUE(saver.IsLoaded());
+    layout_.resize(1);
+    PostMessageW(Saver().hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
+    EXPECT_TRUE(PumpUntil([&] { return CoversOwnedBy(Saver().hwnd()).empty(); }, 1000));
+    EXPECT_TRUE(Saver().IsLoaded());
 }
 
-TEST_F(Covers, DisplayChangeFitsTheSaverWindowToThePrimaryAgain) {
-    layout = {MonitorArea{ScreenRect{0, 0, 800, 600}, true}, MonitorArea{ScreenRect{800, 0, 1824, 768}, false}};
-    ShowSaver();
-    layout = {MonitorArea{ScreenRect{0, 0, 640, 480}, true}, MonitorArea{ScreenRect{640, 0, 1664, 768}, false}};
-    SendMessageW(saver.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480));
-    EXPECT_EQ(RectOf(saver.hwnd()), (ScreenRect{0, 0, 640, 480}));
-    EXPECT_EQ(SortedRects(CoversOwnedBy(saver.hwnd())),
+TEST_F(SaverCovers, DisplayChangeFitsTheSaverWindowToThePrimaryAgain) {
+    layout_ = {MonitorArea{ScreenRect{0, 0, 800, 600}, true}, MonitorArea{ScreenRect{800, 0, 1824, 768}, false}};
+    ASSERT_TRUE(Show());
+    layout_ = {MonitorArea{ScreenRect{0, 0, 640, 480}, true}, MonitorArea{ScreenRect{640, 0, 1664, 768}, false}};
+    SendMessageW(Saver().hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480));
+    EXPECT_EQ(RectOf(Saver().hwnd()), (ScreenRect{0, 0, 640, 480}));
+    EXPECT_EQ(SortedRects(CoversOwnedBy(Saver().hwnd())),
               (std::vector<ScreenRect>{{640, 0, 1664, 768}, {0, 480, 640, 768}}));
 }
 
-class KeyOverACover : public Covers, public ::testing::WithParamInterface<KeyCase> {};
+class SaverKeyOverACover : public SaverCovers, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(KeyOverACover, EndsTheSaverAndRestoresTheCursor) {
+TEST_P(SaverKeyOverACover, EndsTheSaverAndRestoresTheCursor) {
     AddRight(800, 600);
     HideProgramCursor();
-    ShowSaver();
-    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_TRUE(Show());
+    const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
     ASSERT_EQ(covers.size(), 1u);
     const LPARAM lParam = KeyLParam(GetParam());
     SendMessageW(covers[0], GetParam().message, GetParam().key, lParam);
-    EXPECT_FALSE(saver.IsLoaded()) << GetParam().name;
+    EXPECT_FALSE(Saver().IsLoaded()) << GetParam().name;
     EXPECT_FALSE(IsWindow(covers[0]));
     EXPECT_EQ(CursorCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyOverACover, ::testing::ValuesIn(kKeysThatEndTheSaver));
+INSTANTIATE_TEST_SUITE_P(Keys, SaverKeyOverACover, ::testing::ValuesIn(kKeysThatEndTheSaver));
 
 struct MouseCase {
     const char* name;
@@ -271,24 +246,24 @@ struct MouseCase {
     bool ends;
 };
 
-class MouseOverACover : public Covers, public ::testing::WithParamInterface<MouseCase> {};
+class SaverMouseOverACover : public SaverCovers, public ::testing::WithParamInterface<MouseCase> {};
 
 // Right after a park (the moves are sent before any other message is handled): the cover's first
 // event is the first one recorded since.
-TEST_P(MouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEventSinceAPark) {
-    layout.push_back(MonitorArea{GetParam().other, false});
+TEST_P(SaverMouseOverACover, EndsTheSaverOnlyOnAJumpAfterTheFirstEventSinceAPark) {
+    layout_.push_back(MonitorArea{GetParam().other, false});
     HideProgramCursor();
-    ShowSaver();
-    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_TRUE(Show());
+    const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
     ASSERT_EQ(covers.size(), 1u);
-    saver.CenterPicture();
+    Saver().CenterPicture();
     for (const POINT& p : GetParam().moves) {
-        if (!saver.IsLoaded()) {
+        if (!Saver().IsLoaded()) {
             break;
         }
         SendMessageW(covers[0], WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
     }
-    EXPECT_EQ(!saver.IsLoaded(), GetParam().ends) << GetParam().name;
+    EXPECT_EQ(!Saver().IsLoaded(), GetParam().ends) << GetParam().name;
     EXPECT_EQ(IsWindow(covers[0]) == FALSE, GetParam().ends) << "the cover goes with the saver";
     EXPECT_EQ(CursorCounter(), GetParam().ends ? 0 : -1);
 }
@@ -297,7 +272,7 @@ constexpr ScreenRect kRight{1024, 0, 1824, 600};
 constexpr ScreenRect kLeft{-800, 0, 0, 600};
 
 INSTANTIATE_TEST_SUITE_P(
-    Moves, MouseOverACover,
+    Moves, SaverMouseOverACover,
     ::testing::Values(MouseCase{"first event only records", kRight, {{700, 500}}, false},
                       MouseCase{"3 pixels", kRight, {{100, 100}, {103, 97}}, false},
                       MouseCase{"4 pixels", kRight, {{100, 100}, {104, 100}}, true},
@@ -306,21 +281,21 @@ INSTANTIATE_TEST_SUITE_P(
                       MouseCase{"on a left monitor (negative screen pixels)", kLeft, {{700, 500}, {600, 500}}, true},
                       MouseCase{"jitter never ends it", kRight, {{50, 50}, {52, 51}, {51, 53}, {53, 54}}, false}));
 
-TEST_F(Covers, TheCoverJudgesInScreenPixelsAgainstTheRecordItSharesWithTheSaverWindow) {
-    layout.push_back(MonitorArea{kLeft, false});
-    ShowSaver();
-    ASSERT_EQ(saver.Covers().Windows().size(), 1u);
-    const CoverWindow& cover = *saver.Covers().Windows()[0];
-    saver.CenterPicture();
+TEST_F(SaverCovers, TheCoverJudgesInScreenPixelsAgainstTheRecordItSharesWithTheSaverWindow) {
+    layout_.push_back(MonitorArea{kLeft, false});
+    ASSERT_TRUE(Show());
+    ASSERT_EQ(Saver().Covers().Windows().size(), 1u);
+    const CoverWindow& cover = *Saver().Covers().Windows()[0];
+    Saver().CenterPicture();
     SendMessageW(cover.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
-    EXPECT_TRUE(saver.MouseRule().RecordedSincePark());
-    EXPECT_EQ(saver.MouseRule().iLastX(), -500) << "screen pixels, left of the primary";
-    EXPECT_EQ(saver.MouseRule().iLastY(), 200);
-    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 100));
-    EXPECT_TRUE(saver.IsLoaded()) << "from a negative record the saver window's event only records";
-    EXPECT_EQ(saver.MouseRule().iLastX(), 200);
+    EXPECT_TRUE(Saver().MouseRule().RecordedSincePark());
+    EXPECT_EQ(Saver().MouseRule().iLastX(), -500) << "screen pixels, left of the primary";
+    EXPECT_EQ(Saver().MouseRule().iLastY(), 200);
+    SendMessageW(Saver().hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 100));
+    EXPECT_TRUE(Saver().IsLoaded()) << "from a negative record the saver window's event only records";
+    EXPECT_EQ(Saver().MouseRule().iLastX(), 200);
     SendMessageW(cover.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(700, 500));
-    EXPECT_FALSE(saver.IsLoaded()) << "from the primary back onto the cover, judged against the shared record";
+    EXPECT_FALSE(Saver().IsLoaded()) << "from the primary back onto the cover, judged against the shared record";
 }
 
 // The saver window's and the covers' events, through the real message procedures, in one record.
@@ -335,33 +310,33 @@ struct DeskCase {
     bool ends;
 };
 
-class MouseAcrossTheDesk : public Covers, public ::testing::WithParamInterface<DeskCase> {};
+class SaverMouseAcrossTheDesk : public SaverCovers, public ::testing::WithParamInterface<DeskCase> {};
 
-TEST_P(MouseAcrossTheDesk, IsJudgedAgainstTheLastPositionSeenAnywhere) {
+TEST_P(SaverMouseAcrossTheDesk, IsJudgedAgainstTheLastPositionSeenAnywhere) {
     AddRight(800, 600);
     HideProgramCursor();
-    ShowSaver();
-    const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+    ASSERT_TRUE(Show());
+    const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
     ASSERT_EQ(covers.size(), 1u);
     // From a park: whatever the system reported since the start is no record of the test's.
-    saver.CenterPicture();
+    Saver().CenterPicture();
     const std::vector<DeskMove>& moves = GetParam().moves;
-    for (std::size_t i = 0; i < moves.size() && saver.IsLoaded(); ++i) {
+    for (std::size_t i = 0; i < moves.size() && Saver().IsLoaded(); ++i) {
         if (GetParam().parkBeforeLast && i + 1 == moves.size()) {
-            saver.CenterPicture();
+            Saver().CenterPicture();
         }
-        SendMessageW(moves[i].overCover ? covers[0] : saver.hwnd(), WM_MOUSEMOVE, 0,
+        SendMessageW(moves[i].overCover ? covers[0] : Saver().hwnd(), WM_MOUSEMOVE, 0,
                      MAKELPARAM(moves[i].at.x, moves[i].at.y));
         if (i + 1 < moves.size()) {
-            ASSERT_TRUE(saver.IsLoaded()) << GetParam().name << ": move " << i << " ended it";
+            ASSERT_TRUE(Saver().IsLoaded()) << GetParam().name << ": move " << i << " ended it";
         }
     }
-    EXPECT_EQ(!saver.IsLoaded(), GetParam().ends) << GetParam().name;
+    EXPECT_EQ(!Saver().IsLoaded(), GetParam().ends) << GetParam().name;
     EXPECT_EQ(CursorCounter(), GetParam().ends ? 0 : -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moves, MouseAcrossTheDesk,
+    Moves, SaverMouseAcrossTheDesk,
     ::testing::Values(DeskCase{"from the primary to the middle of the other monitor in one event",
                                {{false, {500, 400}}, {true, {400, 300}}},
                                false,
@@ -377,48 +352,48 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                false}));
 
-TEST_F(Covers, ClicksOverACoverDoNotEndIt) {
+TEST_F(SaverCovers, ClicksOverACoverDoNotEndIt) {
     AddRight(800, 600);
-    ShowSaver();
-    HWND cover = CoversOwnedBy(saver.hwnd()).at(0);
-    saver.CenterPicture();
+    ASSERT_TRUE(Show());
+    HWND cover = CoversOwnedBy(Saver().hwnd()).at(0);
+    Saver().CenterPicture();
     SendMessageW(cover, WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
     for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP}) {
         SendMessageW(cover, m, 0, MAKELPARAM(200, 200));
     }
     SendMessageW(cover, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
-    EXPECT_TRUE(saver.IsLoaded());
+    EXPECT_TRUE(Saver().IsLoaded());
     SendMessageW(cover, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(saver.IsLoaded()) << "closed from outside, the saver ends as with its own window";
+    EXPECT_FALSE(Saver().IsLoaded()) << "closed from outside, the saver ends as with its own window";
 }
 
 // The real pointer and the real keyboard: the real screen split into a primary left half and a
 // second monitor on the right half, so that the cover lies on the X screen. The system routes the
 // pointer's movement to whichever window is under it.
-class SplitScreen : public Covers {
+class SaverSplitScreen : public SaverCovers {
 protected:
     void SetUp() override {
-        Covers::SetUp();
+        SaverCovers::SetUp();
         const int half = ScreenWidth() / 2;
-        layout = {MonitorArea{ScreenRect{0, 0, half, ScreenHeight()}, true},
-                  MonitorArea{ScreenRect{half, 0, ScreenWidth(), ScreenHeight()}, false}};
+        layout_ = {MonitorArea{ScreenRect{0, 0, half, ScreenHeight()}, true},
+                   MonitorArea{ScreenRect{half, 0, ScreenWidth(), ScreenHeight()}, false}};
     }
     // Shown maximised, the saver window takes the whole real screen; the display change fits it
     // to the left half, the primary monitor of this layout, and puts the cover up anew.
     void ShowOnTheLeftHalf() {
-        ShowSaver();
-        SendMessageW(saver.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
+        ASSERT_TRUE(Show());
+        SendMessageW(Saver().hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(ScreenWidth(), ScreenHeight()));
         PumpMessages(100);
-        ASSERT_EQ(RectOf(saver.hwnd()), layout[0].rect);
-        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == saver.hwnd(); }, 2000));
+        ASSERT_EQ(RectOf(Saver().hwnd()), layout_[0].rect);
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Saver().hwnd(); }, 2000));
     }
     HWND TheCover() {
-        const std::vector<HWND> covers = CoversOwnedBy(saver.hwnd());
+        const std::vector<HWND> covers = CoversOwnedBy(Saver().hwnd());
         return covers.size() == 1 ? covers[0] : nullptr;
     }
 };
 
-TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
+TEST_F(SaverSplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
     constexpr std::uint32_t kUnderneath = 0x4080C0;
     const RECT screen{0, 0, ScreenWidth(), ScreenHeight()};
     PaintScreen(screen, kUnderneath);
@@ -432,77 +407,78 @@ TEST_F(SplitScreen, BothHalvesAreBlackAndAPointerJumpOverTheCoverEndsTheSaver) {
     };
     EXPECT_TRUE(black()) << "black over the blue screen";
     // Painted over from outside, both paint themselves black again.
-    PaintOverAndRedraw(saver.hwnd(), kUnderneath);
+    PaintOverAndRedraw(Saver().hwnd(), kUnderneath);
     PaintOverAndRedraw(cover, kUnderneath);
     EXPECT_TRUE(PumpUntil(black, 2000)) << "black again after a repaint";
 
     // Onto the primary's right edge, then 3 pixels across the border onto the cover.
     const int half = ScreenWidth() / 2;
     SetCursorPos(half - 2, 300);
-    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half - 2; }, 2000)) << "no move reached the saver";
-    ASSERT_TRUE(saver.IsLoaded()) << "the first move from the corner only records";
+    ASSERT_TRUE(PumpUntil([&] { return Saver().MouseRule().iLastX() == half - 2; }, 2000))
+        << "no move reached the saver";
+    ASSERT_TRUE(Saver().IsLoaded()) << "the first move from the corner only records";
     const int x = half + 1;
     SetCursorPos(x, 300);
-    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == x; }, 2000)) << "the move reached no window";
+    ASSERT_TRUE(PumpUntil([&] { return Saver().MouseRule().iLastX() == x; }, 2000)) << "the move reached no window";
     EXPECT_EQ(WindowFromPoint(POINT{x, 300}), cover);
-    EXPECT_TRUE(saver.IsLoaded()) << "3 pixels across the border";
+    EXPECT_TRUE(Saver().IsLoaded()) << "3 pixels across the border";
     SetCursorPos(x + 2, 302);
-    EXPECT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == x + 2; }, 2000))
+    EXPECT_TRUE(PumpUntil([&] { return Saver().MouseRule().iLastX() == x + 2; }, 2000))
         << "the move of 2 pixels reached the cover";
-    EXPECT_TRUE(saver.IsLoaded()) << "a move of 2 pixels";
+    EXPECT_TRUE(Saver().IsLoaded()) << "a move of 2 pixels";
     SetCursorPos(x + 40, 340);
-    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000)) << "a jump of 38 pixels";
+    EXPECT_TRUE(PumpUntil([&] { return !Saver().IsLoaded(); }, 2000)) << "a jump of 38 pixels";
     EXPECT_FALSE(IsWindow(cover));
     EXPECT_EQ(CursorCounter(), 0);
 }
 
 // A warp of the real pointer from the primary to the middle of the other monitor arrives as one
 // event over the cover; it ends the saver, judged against where the pointer was on the primary.
-TEST_F(SplitScreen, APointerJumpFromThePrimaryOntoTheCoverInOneEventEndsTheSaver) {
+TEST_F(SaverSplitScreen, APointerJumpFromThePrimaryOntoTheCoverInOneEventEndsTheSaver) {
     HideProgramCursor();
     ShowOnTheLeftHalf();
     HWND cover = TheCover();
     ASSERT_NE(cover, nullptr);
     SetCursorPos(200, 200);
-    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == 200; }, 2000)) << "no move reached the saver";
-    ASSERT_TRUE(saver.IsLoaded()) << "the first move from the corner only records";
+    ASSERT_TRUE(PumpUntil([&] { return Saver().MouseRule().iLastX() == 200; }, 2000)) << "no move reached the saver";
+    ASSERT_TRUE(Saver().IsLoaded()) << "the first move from the corner only records";
     const int x = ScreenWidth() * 3 / 4;
     SetCursorPos(x, 400);
-    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000)) << "a jump onto the cover left the saver up";
+    EXPECT_TRUE(PumpUntil([&] { return !Saver().IsLoaded(); }, 2000)) << "a jump onto the cover left the saver up";
     EXPECT_FALSE(IsWindow(cover));
     EXPECT_EQ(CursorCounter(), 0);
 }
 
 // Losing the activation to one of its own windows never ends the saver: a real click on the cover
 // (which never takes it) and the cover's own activation messages.
-TEST_F(SplitScreen, AClickOnTheCoverLeavesTheSaverUp) {
+TEST_F(SaverSplitScreen, AClickOnTheCoverLeavesTheSaverUp) {
     ShowOnTheLeftHalf();
     HWND cover = TheCover();
     ASSERT_NE(cover, nullptr);
     const int half = ScreenWidth() / 2;
     SetCursorPos(half - 2, 300);
-    PumpUntil([&] { return saver.MouseRule().iLastX() == half - 2; }, 2000);
+    PumpUntil([&] { return Saver().MouseRule().iLastX() == half - 2; }, 2000);
     SetCursorPos(half + 1, 300);
-    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half + 1; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return Saver().MouseRule().iLastX() == half + 1; }, 2000));
     INPUT click[2] = {};
     click[0].type = click[1].type = INPUT_MOUSE;
     click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
     PumpMessages(500);
-    EXPECT_TRUE(saver.IsLoaded()) << "the click on the cover ended the saver";
+    EXPECT_TRUE(Saver().IsLoaded()) << "the click on the cover ended the saver";
     SendMessageW(cover, WM_ACTIVATEAPP, FALSE, 0);
     SendMessageW(cover, WM_ACTIVATE, WA_INACTIVE, 0);
     PumpMessages(100);
-    EXPECT_TRUE(saver.IsLoaded());
+    EXPECT_TRUE(Saver().IsLoaded());
 }
 
 // A real key press ends the saver whichever of its windows has the keyboard: the saver window
 // (the pointer over the cover changes nothing) or the cover, when the system gave it the focus.
 // Each case in a process of its own: the saver is shown once per process.
-class SplitScreenKey : public SplitScreen, public ::testing::WithParamInterface<bool> {};
+class SaverSplitScreenKey : public SaverSplitScreen, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(SplitScreenKey, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
+TEST_P(SaverSplitScreenKey, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
     const bool coverFocused = GetParam();
     HideProgramCursor();
     ShowOnTheLeftHalf();
@@ -512,30 +488,31 @@ TEST_P(SplitScreenKey, AKeyPressedWithThePointerOverTheCoverEndsTheSaver) {
     // the saver still up.
     const int half = ScreenWidth() / 2;
     SetCursorPos(half - 2, 300);
-    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half - 2; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return Saver().MouseRule().iLastX() == half - 2; }, 2000));
     SetCursorPos(half + 1, 300);
-    ASSERT_TRUE(PumpUntil([&] { return saver.MouseRule().iLastX() == half + 1; }, 2000))
+    ASSERT_TRUE(PumpUntil([&] { return Saver().MouseRule().iLastX() == half + 1; }, 2000))
         << "the pointer is over the cover";
     ASSERT_EQ(WindowFromPoint(POINT{half + 1, 300}), cover);
-    ASSERT_TRUE(saver.IsLoaded());
+    ASSERT_TRUE(Saver().IsLoaded());
     if (coverFocused) {
         SetForegroundWindow(cover);
         SetFocus(cover);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == cover; }, 2000));
-        ASSERT_TRUE(saver.IsLoaded()) << "the focus moving to its own cover ended the saver";
+        ASSERT_TRUE(Saver().IsLoaded()) << "the focus moving to its own cover ended the saver";
     }
     INPUT key[2] = {};
     key[0].type = key[1].type = INPUT_KEYBOARD;
     key[0].ki.wVk = key[1].ki.wVk = 'K';
     key[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
-    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return !Saver().IsLoaded(); }, 2000));
     EXPECT_EQ(CursorCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Focus, SplitScreenKey, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
-    return param.param ? std::string("CoverFocused") : std::string("SaverWindowFocused");
-});
+INSTANTIATE_TEST_SUITE_P(Focus, SaverSplitScreenKey, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("CoverFocused") : std::string("SaverWindowFocused");
+                         });
 
 } // namespace
 } // namespace velmorant

@@ -3,9 +3,9 @@
 // losing the activation before the saver was ever active does not.
 
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "platform/ProgramCursor.h"
 #include "saver/frmScreenSaver.h"
-#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -36,22 +36,9 @@ void TakeTheForeground() {
     DestroyWindow(window);
 }
 
-class SaverForeground : public ::testing::Test {
+class SaverForeground : public SaverTest {
 protected:
-    void SetUp() override {
-        DeleteProgramSettings();
-        SetCursorCounter(0);
-        ParkPointerAtOrigin();
-    }
-    void TearDown() override {
-        saver.Unload();
-        PumpMessages(20);
-        SetCursorCounter(0);
-        DeleteProgramSettings();
-    }
-
-    RegistrySettingsStore store;
-    frmScreenSaver saver{store};
+    SaverForeground() : SaverTest({.speed = nullptr, .zeroCursorCounter = true}) {}
 };
 
 TEST_F(SaverForeground, AnotherProgramsWindowTakingTheForegroundEndsTheSaverAndRestoresTheCursor) {
@@ -60,10 +47,10 @@ TEST_F(SaverForeground, AnotherProgramsWindowTakingTheForegroundEndsTheSaverAndR
         return;
     }
     HideProgramCursor();
-    ASSERT_TRUE(saver.Show().has_value());
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == saver.hwnd(); }, 2000));
+    ASSERT_TRUE(Saver().Show().has_value());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Saver().hwnd(); }, 2000));
     PumpMessages(200);
-    ASSERT_TRUE(saver.IsLoaded());
+    ASSERT_TRUE(Saver().IsLoaded());
 
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -77,7 +64,7 @@ TEST_F(SaverForeground, AnotherProgramsWindowTakingTheForegroundEndsTheSaverAndR
     SetEnvironmentVariableW(kTakerVariable, nullptr);
     ASSERT_TRUE(started);
 
-    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 10000)) << "the saver stayed up behind the window";
+    EXPECT_TRUE(PumpUntil([&] { return !Saver().IsLoaded(); }, 10000)) << "the saver stayed up behind the window";
     EXPECT_EQ(CursorCounter(), 0) << "the cursor is restored";
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hThread);
@@ -104,13 +91,13 @@ TEST_F(SaverForeground, LosingTheActivationBeforeTheSaverWasEverActiveEndsNothin
     createdSaver = nullptr;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterCreate, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
-    const bool shown = saver.Show().has_value();
+    const bool shown = Saver().Show().has_value();
     UnhookWindowsHookEx(hook);
     ASSERT_TRUE(shown);
-    ASSERT_EQ(createdSaver, saver.hwnd()) << "the hook saw the saver's load";
+    ASSERT_EQ(createdSaver, Saver().hwnd()) << "the hook saw the saver's load";
     PumpMessages(200);
-    EXPECT_TRUE(saver.IsLoaded());
-    EXPECT_TRUE(IsWindowVisible(saver.hwnd()));
+    EXPECT_TRUE(Saver().IsLoaded());
+    EXPECT_TRUE(IsWindowVisible(Saver().hwnd()));
 }
 
 } // namespace

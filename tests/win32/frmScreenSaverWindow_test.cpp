@@ -1,11 +1,10 @@
-#include "win32/fixtures/ObservedStore.h"
 #include "win32/fixtures/SaverKeyCases.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "platform/ErrorReport.h"
 #include "platform/ProgramCursor.h"
 #include "saver/Centring.h"
 #include "saver/frmScreenSaver.h"
-#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -17,41 +16,19 @@ namespace {
 
 using namespace velmorant::testing;
 
-class SaverWindow : public ::testing::Test {
+// The saver on a store that records every read and write, at the speed stored (none unless the
+// test stores one), the cursor counter at 0.
+class SaverWindow : public SaverTest {
 protected:
-    void SetUp() override {
-        DeleteProgramSettings();
-        SetCursorCounter(0);
-        // Wine reports the pointer's real position once the saver is in the foreground: from the
-        // corner that is only recorded, wherever the desktop's last test left the pointer.
-        ParkPointerAtOrigin();
-    }
-    void TearDown() override {
-        saver.Unload();
-        DeleteProgramSettings();
-    }
-    void ShowSaver() {
-        ASSERT_TRUE(saver.Show().has_value());
-        PumpMessages(100);
-    }
-
-    ObservedStore store;
-    frmScreenSaver saver{store};
+    SaverWindow() : SaverTest({.speed = nullptr, .zeroCursorCounter = true, .observedStore = true}) {}
 };
 
 TEST_F(SaverWindow, CoversTheScreenBlackWithoutFrameOrTaskBarButtonAboveAllWindows) {
     constexpr std::uint32_t kUnderneath = 0x4080C0; // the screen before the saver, and over it later
     PaintScreen(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, kUnderneath);
-    ShowSaver();
-    HWND h = saver.hwnd();
-    const LONG style = GetWindowLongW(h, GWL_STYLE);
-    const LONG exStyle = GetWindowLongW(h, GWL_EXSTYLE);
-    EXPECT_TRUE(style & WS_POPUP);
-    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
-    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no task-bar button";
-    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
-    EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
-    EXPECT_TRUE(IsWindowVisible(h));
+    ASSERT_TRUE(Show());
+    HWND h = Saver().hwnd();
+    ExpectBorderlessTopmostWithoutTaskBarButton(h);
 
     RECT window{};
     GetWindowRect(h, &window);
@@ -79,13 +56,13 @@ TEST_F(SaverWindow, CoversTheScreenBlackWithoutFrameOrTaskBarButtonAboveAllWindo
 }
 
 TEST_F(SaverWindow, Picture1TakesNoInputAndStartsHidden) {
-    ShowSaver();
-    HWND picture = saver.Picture1().hwnd();
+    ASSERT_TRUE(Show());
+    HWND picture = Saver().Picture1().hwnd();
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(GetParent(picture), saver.hwnd());
+    EXPECT_EQ(GetParent(picture), Saver().hwnd());
     EXPECT_FALSE(IsWindowEnabled(picture));
     EXPECT_FALSE(IsWindowVisible(picture));
-    EXPECT_EQ(saver.iCounter1(), 0);
+    EXPECT_EQ(Saver().iCounter1(), 0);
 }
 
 struct IntervalCase {
@@ -100,9 +77,9 @@ TEST_P(SaverInterval, ComesFromTheStoredSpeed) {
     if (GetParam().stored) {
         WriteRegistryString(L"ImageSpeed", L"Speed", GetParam().stored);
     }
-    ShowSaver();
-    EXPECT_EQ(saver.Timer1().Interval(), GetParam().interval);
-    EXPECT_EQ(saver.Timer1().IsTicking(), GetParam().ticking);
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(Saver().Timer1().Interval(), GetParam().interval);
+    EXPECT_EQ(Saver().Timer1().IsTicking(), GetParam().ticking);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredSpeeds, SaverInterval,
@@ -118,31 +95,31 @@ INSTANTIATE_TEST_SUITE_P(StoredSpeeds, SaverInterval,
 TEST_F(SaverWindow, TicksAtTheIntervalAndNeverWithZero) {
     WriteRegistryString(L"ImageSpeed", L"Speed", L"letters"); // keeps the initial 100 ms
     const ULONGLONG started = GetTickCount64();
-    ShowSaver();
-    const int afterLoad = store.ReadCount();
-    PumpUntil([&] { return store.ReadCount() - afterLoad >= 6 * 20; }, 10000);
+    ASSERT_TRUE(Show());
+    const int afterLoad = observed_.ReadCount();
+    PumpUntil([&] { return observed_.ReadCount() - afterLoad >= 6 * 20; }, 10000);
     const ULONGLONG elapsed = GetTickCount64() - started;
-    const int ticks = (store.ReadCount() - afterLoad) / 20;
+    const int ticks = (observed_.ReadCount() - afterLoad) / 20;
     EXPECT_GE(ticks, 6) << "no six ticks in 10 s";
     // Never faster than every 100 ms (10 ms for the timer's granularity).
     EXPECT_GE(elapsed, static_cast<ULONGLONG>(ticks) * 90) << ticks << " ticks in " << elapsed << " ms";
-    EXPECT_EQ((store.ReadCount() - afterLoad) % 20, 0);
-    saver.Unload();
+    EXPECT_EQ((observed_.ReadCount() - afterLoad) % 20, 0);
+    Saver().Unload();
 
     DeleteProgramSettings();
     WriteRegistryString(L"ImageSpeed", L"Speed", L"0");
-    frmScreenSaver still(store);
+    frmScreenSaver still(observed_);
     ASSERT_TRUE(still.Show().has_value());
-    const int before = store.ReadCount();
+    const int before = observed_.ReadCount();
     PumpMessages(600);
-    EXPECT_EQ(store.ReadCount(), before) << "interval 0: the timer never ticks";
+    EXPECT_EQ(observed_.ReadCount(), before) << "interval 0: the timer never ticks";
     still.Unload();
 }
 
 TEST_F(SaverWindow, LoadReadsSpeedAndSlotOneOnly) {
-    ShowSaver();
-    EXPECT_EQ(store.ReadCount(), 2);
-    EXPECT_EQ(store.WriteCount(), 0) << "the saver writes no setting";
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(observed_.ReadCount(), 2);
+    EXPECT_EQ(observed_.WriteCount(), 0) << "the saver writes no setting";
 }
 
 TEST_F(SaverWindow, PreloadsSlotOneAheadHiddenAndTheFirstTickShowsItCentred) {
@@ -150,22 +127,22 @@ TEST_F(SaverWindow, PreloadsSlotOneAheadHiddenAndTheFirstTickShowsItCentred) {
     WriteSolidBmp(dir / L"one.bmp", 301, 201, 0xFF0000);
     WriteRegistryString(L"PicturePath", L"PictureOne", (dir / L"one.bmp").wstring());
     WriteRegistryString(L"ImageSpeed", L"Speed", L"0");
-    ShowSaver();
-    EXPECT_EQ(saver.sSlotPath(1), (dir / L"one.bmp").wstring());
-    ASSERT_NE(saver.AheadPath(), nullptr);
-    EXPECT_EQ(*saver.AheadPath(), (dir / L"one.bmp").wstring()) << "slot 1 decodes ahead";
-    EXPECT_TRUE(PumpUntil([&] { return saver.AheadDone(); }, 10000));
-    EXPECT_FALSE(IsWindowVisible(saver.Picture1().hwnd())) << "the preloaded picture shows only at the first tick";
-    EXPECT_TRUE(saver.Picture1().CurrentPicture().IsEmpty());
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(Saver().sSlotPath(1), (dir / L"one.bmp").wstring());
+    ASSERT_NE(Saver().AheadPath(), nullptr);
+    EXPECT_EQ(*Saver().AheadPath(), (dir / L"one.bmp").wstring()) << "slot 1 decodes ahead";
+    EXPECT_TRUE(PumpUntil([&] { return Saver().AheadDone(); }, 10000));
+    EXPECT_FALSE(IsWindowVisible(Saver().Picture1().hwnd())) << "the preloaded picture shows only at the first tick";
+    EXPECT_TRUE(Saver().Picture1().CurrentPicture().IsEmpty());
 
-    SendMessageW(saver.hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
-    EXPECT_EQ(saver.Picture1().Width(), 301);
-    EXPECT_EQ(saver.Picture1().Height(), 201);
-    EXPECT_TRUE(IsWindowVisible(saver.Picture1().hwnd()));
+    SendMessageW(Saver().hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Saver().LoadInFlight(); }, 10000));
+    EXPECT_EQ(Saver().Picture1().Width(), 301);
+    EXPECT_EQ(Saver().Picture1().Height(), 201);
+    EXPECT_TRUE(IsWindowVisible(Saver().Picture1().hwnd()));
     RECT r{};
-    GetWindowRect(saver.Picture1().hwnd(), &r);
-    MapWindowPoints(nullptr, saver.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    GetWindowRect(Saver().Picture1().hwnd(), &r);
+    MapWindowPoints(nullptr, Saver().hwnd(), reinterpret_cast<POINT*>(&r), 2);
     const auto expected = CenteredPosition(301, 201, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     EXPECT_EQ(r.left, expected.left);
     EXPECT_EQ(r.top, expected.top);
@@ -179,22 +156,22 @@ TEST_F(SaverWindow, FailedPreloadLeavesPicture1EmptyAndTheLoadGoesOn) {
     WriteRegistryString(L"PicturePath", L"PictureOne", (dir / L"notes.bmp").wstring());
     WriteRegistryString(L"ImageSpeed", L"Speed", L"2500");
     SetCursorPos(400, 300);
-    ShowSaver();
-    EXPECT_TRUE(saver.Picture1().CurrentPicture().IsEmpty());
-    EXPECT_EQ(saver.Picture1().Width(), 0);
-    EXPECT_EQ(saver.Timer1().Interval(), 2500);
+    ASSERT_TRUE(Show());
+    EXPECT_TRUE(Saver().Picture1().CurrentPicture().IsEmpty());
+    EXPECT_EQ(Saver().Picture1().Width(), 0);
+    EXPECT_EQ(Saver().Timer1().Interval(), 2500);
     POINT p{};
     GetCursorPos(&p);
     EXPECT_EQ(p.x, 0) << "the centring step still ran and parked the cursor";
     EXPECT_EQ(p.y, 0);
-    EXPECT_FALSE(IsWindowVisible(saver.Picture1().hwnd()));
+    EXPECT_FALSE(IsWindowVisible(Saver().Picture1().hwnd()));
 }
 
 TEST_F(SaverWindow, CentringParksTheCursorInTheTopLeftCorner) {
-    ShowSaver();
+    ASSERT_TRUE(Show());
     SetCursorPos(500, 400);
     PumpMessages(50);
-    saver.CenterPicture();
+    Saver().CenterPicture();
     POINT p{};
     GetCursorPos(&p);
     EXPECT_EQ(p.x, 0);
@@ -205,20 +182,20 @@ class SaverKey : public SaverWindow, public ::testing::WithParamInterface<KeyCas
 
 TEST_P(SaverKey, EndsTheSaverAndRestoresTheCursor) {
     HideProgramCursor();
-    ShowSaver();
+    ASSERT_TRUE(Show());
     EXPECT_EQ(CursorCounter(), -1);
     const LPARAM lParam = KeyLParam(GetParam());
-    SendMessageW(saver.hwnd(), GetParam().message, GetParam().key, lParam);
-    EXPECT_FALSE(saver.IsLoaded()) << GetParam().name;
+    SendMessageW(Saver().hwnd(), GetParam().message, GetParam().key, lParam);
+    EXPECT_FALSE(Saver().IsLoaded()) << GetParam().name;
     EXPECT_EQ(CursorCounter(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SaverKey, ::testing::ValuesIn(kKeysThatEndTheSaver));
 
 TEST_F(SaverWindow, KeysPostedToTheQueueEndItThroughTheMessageLoop) {
-    ShowSaver();
-    PostMessageW(saver.hwnd(), WM_KEYDOWN, VK_RETURN, 1);
-    EXPECT_TRUE(PumpUntil([&] { return !saver.IsLoaded(); }, 1000));
+    ASSERT_TRUE(Show());
+    PostMessageW(Saver().hwnd(), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !Saver().IsLoaded(); }, 1000));
 }
 
 struct MouseCase {
@@ -230,14 +207,14 @@ struct MouseCase {
 class SaverMouse : public SaverWindow, public ::testing::WithParamInterface<MouseCase> {};
 
 TEST_P(SaverMouse, EndsOnlyOnAJumpOfMoreThanThreePixels) {
-    ShowSaver();
+    ASSERT_TRUE(Show());
     for (const POINT& p : GetParam().moves) {
-        if (!saver.IsLoaded()) {
+        if (!Saver().IsLoaded()) {
             break;
         }
-        SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        SendMessageW(Saver().hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
     }
-    EXPECT_EQ(!saver.IsLoaded(), GetParam().ends) << GetParam().name;
+    EXPECT_EQ(!Saver().IsLoaded(), GetParam().ends) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,14 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
                       MouseCase{"jitter never ends it", {{50, 50}, {52, 51}, {51, 53}, {53, 54}, {55, 56}}, false}));
 
 TEST_F(SaverWindow, ClicksWithoutMovementDoNotEndIt) {
-    ShowSaver();
-    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
+    ASSERT_TRUE(Show());
+    SendMessageW(Saver().hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
     for (UINT m :
          {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_LBUTTONDBLCLK}) {
-        SendMessageW(saver.hwnd(), m, 0, MAKELPARAM(200, 200));
+        SendMessageW(Saver().hwnd(), m, 0, MAKELPARAM(200, 200));
     }
-    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(201, 200));
-    EXPECT_TRUE(saver.IsLoaded());
+    SendMessageW(Saver().hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(201, 200));
+    EXPECT_TRUE(Saver().IsLoaded());
 }
 
 struct CounterCase {
@@ -274,11 +251,11 @@ TEST_P(SaverCursorCounter, ReturnsToItsEarlierValue) {
     SetCursorCounter(GetParam().before);
     HideProgramCursor();
     EXPECT_EQ(CursorCounter(), GetParam().whileRunning);
-    ShowSaver();
+    ASSERT_TRUE(Show());
     EXPECT_EQ(CursorCounter(), GetParam().whileRunning);
-    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
-    SendMessageW(saver.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(320, 300));
-    EXPECT_FALSE(saver.IsLoaded());
+    SendMessageW(Saver().hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
+    SendMessageW(Saver().hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(320, 300));
+    EXPECT_FALSE(Saver().IsLoaded());
     EXPECT_EQ(CursorCounter(), GetParam().before);
 }
 
@@ -287,8 +264,8 @@ INSTANTIATE_TEST_SUITE_P(Counters, SaverCursorCounter,
                                            CounterCase{-3, -4}));
 
 TEST_F(SaverWindow, EndingUnloadsTheFormSoTheProcessWouldEnd) {
-    ShowSaver();
-    SendMessageW(saver.hwnd(), WM_KEYDOWN, 'Q', 1);
+    ASSERT_TRUE(Show());
+    SendMessageW(Saver().hwnd(), WM_KEYDOWN, 'Q', 1);
     MSG msg;
     bool quit = false;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -299,16 +276,16 @@ TEST_F(SaverWindow, EndingUnloadsTheFormSoTheProcessWouldEnd) {
 
 TEST_F(SaverWindow, CloseFromOutsideEndsLikeAKeyPress) {
     HideProgramCursor();
-    ShowSaver();
-    SendMessageW(saver.hwnd(), WM_CLOSE, 0, 0);
-    EXPECT_FALSE(saver.IsLoaded());
+    ASSERT_TRUE(Show());
+    SendMessageW(Saver().hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(Saver().IsLoaded());
     EXPECT_EQ(CursorCounter(), 0);
 }
 
 TEST_F(SaverWindow, ScreenSaverStartRequestWhileRunningChangesNothing) {
-    ShowSaver();
-    SendMessageW(saver.hwnd(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
-    EXPECT_TRUE(saver.IsLoaded());
+    ASSERT_TRUE(Show());
+    SendMessageW(Saver().hwnd(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    EXPECT_TRUE(Saver().IsLoaded());
 }
 
 // An overflow in the end routine's cursor procedure is an unhandled error: it reaches the one
@@ -317,7 +294,7 @@ TEST_F(SaverWindow, ScreenSaverStartRequestWhileRunningChangesNothing) {
 // end routine's first raise leaves the 16-bit range without 32767 real calls to get there.
 TEST_F(SaverWindow, OverflowWhileRestoringTheCursorIsReported) {
     RecordedErrors errors;
-    ShowSaver();
+    ASSERT_TRUE(Show());
     const int offset = 32767 - CursorCounter();
     int realCalls = 0;
     {
@@ -325,10 +302,10 @@ TEST_F(SaverWindow, OverflowWhileRestoringTheCursorIsReported) {
             ++realCalls;
             return ShowCursor(show ? TRUE : FALSE) + offset;
         });
-        SendMessageW(saver.hwnd(), WM_KEYDOWN, 'A', 1);
+        SendMessageW(Saver().hwnd(), WM_KEYDOWN, 'A', 1);
     }
     SetCursorCounter(0);
-    EXPECT_FALSE(saver.IsLoaded());
+    EXPECT_FALSE(Saver().IsLoaded());
     ASSERT_EQ(errors.failures().size(), 1u);
     EXPECT_TRUE(errors.failures()[0].Is(ErrorNumber::Overflow));
     EXPECT_EQ(realCalls, 1) << "the first raise of the restore overflows";

@@ -3,12 +3,11 @@
 // new primary at once, and what was decoded for the old screen's size is decoded anew, whether its
 // decode had finished ahead or was still held while a tick waited for it.
 
-#include "win32/fixtures/HeldDecoder.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "win32/fixtures/frmScreenSaverFixture.h"
 #include "saver/SystemMonitors.h"
 #include "saver/frmScreenSaver.h"
 #include "settings/PictureSlot.h"
-#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +20,20 @@ using namespace velmorant::testing;
 
 constexpr int kPictureWidth = 2000;
 constexpr int kPictureHeight = 1500;
+// Pictures of this size decode slowly under Wine on a busy machine.
+constexpr DWORD kPatience = 20000;
 
-class SaverDisplayChange : public ::testing::Test {
+// The saver on the monitors the test lays out, with the decoder held by the test; the test
+// delivers every tick.
+class SaverDisplayChange : public SaverTest {
 protected:
+    SaverDisplayChange() : SaverTest({.laidOutMonitors = true, .heldDecoder = true}) {}
     void SetUp() override {
-        DeleteProgramSettings();
-        WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"0");
-        ParkPointerAtOrigin();
+        SaverTest::SetUp();
         screen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         ASSERT_GT(screen_.cx, 640);
         ASSERT_GT(screen_.cy, 480);
         layout_ = {MonitorArea{ScreenRect{0, 0, 640, 480}, true}};
-    }
-    void TearDown() override {
-        decoder_.Release();
-        if (saver_) {
-            saver_->Unload();
-            PumpMessages(20);
-        }
-        saver_.reset();
-        DeleteProgramSettings();
     }
 
     std::wstring Write(const wchar_t* name, std::uint32_t rgb) {
@@ -48,38 +41,25 @@ protected:
         WriteSolidBmp(path, kPictureWidth, kPictureHeight, rgb);
         return path;
     }
-    void StoreSlot1(const std::wstring& path) {
-        WriteRegistryString(std::wstring(kPicturePathSection), std::wstring(Slot(1).key), path);
-    }
     // Shown maximised the window takes the real screen: the first display change fits it to the
     // small primary of the layout.
     void StartOnTheSmallPrimary() {
-        saver_ = std::make_unique<frmScreenSaver>(
-            store_, [this] { return layout_; }, decoder_.Decoder());
-        ASSERT_TRUE(saver_->Show().has_value());
-        PumpMessages(100);
+        ASSERT_TRUE(Show());
         DisplayChange();
         RECT client{};
         GetClientRect(saver_->hwnd(), &client);
         ASSERT_EQ(client.right, 640);
         ASSERT_EQ(client.bottom, 480);
-        ASSERT_TRUE(AheadArrived());
+        ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
     }
     void DisplayChange() { SendMessageW(saver_->hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(screen_.cx, screen_.cy)); }
     void ToTheRealScreen() {
         layout_ = {MonitorArea{ScreenRect{0, 0, screen_.cx, screen_.cy}, true}};
         DisplayChange();
     }
-    bool AheadArrived() {
-        return PumpUntil([&] { return saver_->AheadSettled(); }, 20000);
-    }
-    void Tick() {
-        SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
-        ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, 20000));
-    }
     // Only slot 1 is filled: the tick after the one that shows it walks past the empty slots.
     void PassTheEmptySlots() {
-        Tick();
+        TickUntilUp(kPatience);
         ASSERT_EQ(saver_->iCounter1(), 0);
     }
     POINT PictureAt() const {
@@ -108,56 +88,51 @@ protected:
     }
 
     SIZE screen_{};
-    std::vector<MonitorArea> layout_;
-    TempDir dir_;
-    RegistrySettingsStore store_;
-    HeldDecoder decoder_;
-    std::unique_ptr<frmScreenSaver> saver_;
 };
 
 TEST_F(SaverDisplayChange, RecentresThePictureUpAtOnceAndDecodesThePictureAheadAnew) {
     const std::wstring picture = Write(L"big.bmp", 0x3080C0);
-    StoreSlot1(picture);
+    StorePath(1, picture);
     StartOnTheSmallPrimary();
-    Tick();
+    TickUntilUp(kPatience);
     ASSERT_TRUE(saver_->Picture1().Visible());
     ASSERT_EQ(saver_->Picture1().Width(), kPictureWidth);
     EXPECT_EQ(PictureAt().x, CentredOn(640, 480).x);
     EXPECT_EQ(PictureAt().y, CentredOn(640, 480).y);
-    ASSERT_TRUE(AheadArrived()) << "the next visit settled: the picture up is its own next picture";
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience)) << "the next visit settled: the picture up is its own next picture";
     const int decodes = decoder_.DecodesOf(picture);
 
     ToTheRealScreen();
     EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x) << "re-centred at once";
     EXPECT_EQ(PictureAt().y, CentredOn(screen_.cx, screen_.cy).y);
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
     EXPECT_EQ(decoder_.DecodesOf(picture), decodes + 1) << "the picture ahead decoded anew";
 
     PassTheEmptySlots();
-    Tick();
+    TickUntilUp(kPatience);
     EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x);
     ExpectTheWholeScreenIs(0x3080C0);
 }
 
 TEST_F(SaverDisplayChange, ATickWaitingForAHeldDecodeGetsItDecodedAnewForTheNewScreen) {
-    StoreSlot1(Write(L"first.bmp", 0x3080C0));
+    StorePath(1, Write(L"first.bmp", 0x3080C0));
     StartOnTheSmallPrimary();
-    Tick();
-    ASSERT_TRUE(AheadArrived());
+    TickUntilUp(kPatience);
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
     // Slot 1 names another file now: the next tick decodes it while it waits, held here.
     const std::wstring second = Write(L"second.bmp", 0xC06020);
-    StoreSlot1(second);
+    StorePath(1, second);
     decoder_.Hold(second);
     PassTheEmptySlots();
-    SendMessageW(saver_->hwnd(), WM_TIMER, frmScreenSaver::kTimer1, 0);
+    SendTick();
     ASSERT_TRUE(decoder_.WaitUntilHeld(10000));
     ASSERT_TRUE(saver_->LoadInFlight());
 
     ToTheRealScreen();
     EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x) << "the picture up re-centred at once";
     decoder_.Release();
-    ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, 20000));
-    ASSERT_TRUE(AheadArrived());
+    ASSERT_TRUE(PumpUntil([&] { return !saver_->LoadInFlight(); }, kPatience));
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
     EXPECT_EQ(decoder_.DecodesOf(second), 2)
         << "the held decode for 640 x 480 and one for the new size; the next visit, the same unchanged file, "
            "is spared its decode";
@@ -168,10 +143,10 @@ TEST_F(SaverDisplayChange, ATickWaitingForAHeldDecodeGetsItDecodedAnewForTheNewS
 
 TEST_F(SaverDisplayChange, AChangeThatKeepsThePrimarysSizeDecodesNothingAgain) {
     const std::wstring picture = Write(L"big.bmp", 0x3080C0);
-    StoreSlot1(picture);
+    StorePath(1, picture);
     StartOnTheSmallPrimary();
-    Tick();
-    ASSERT_TRUE(AheadArrived());
+    TickUntilUp(kPatience);
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
     const int decodes = decoder_.DecodesOf(picture);
     // A second monitor comes; the primary stays as it was.
     layout_.push_back(MonitorArea{ScreenRect{640, 0, 1240, 480}, false});
@@ -180,6 +155,27 @@ TEST_F(SaverDisplayChange, AChangeThatKeepsThePrimarysSizeDecodesNothingAgain) {
     EXPECT_TRUE(saver_->AheadSettled());
     EXPECT_EQ(decoder_.DecodesOf(picture), decodes);
     EXPECT_EQ(PictureAt().x, CentredOn(640, 480).x);
+}
+
+// Windows re-fits a maximised window itself during a mode change, and may have done it before
+// WM_DISPLAYCHANGE comes: the window's size is then the same before and after the saver's own fit.
+// What was decoded for the old screen is decoded anew all the same, and the picture up at once.
+TEST_F(SaverDisplayChange, AWindowAlreadyRefittedGetsThePictureUpDecodedAnewAtOnce) {
+    const std::wstring picture = Write(L"big.bmp", 0x3080C0);
+    StorePath(1, picture);
+    StartOnTheSmallPrimary();
+    TickUntilUp(kPatience);
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
+    const int decodes = decoder_.DecodesOf(picture);
+
+    SetWindowPos(saver_->hwnd(), HWND_TOPMOST, 0, 0, screen_.cx, screen_.cy, SWP_NOACTIVATE);
+    ToTheRealScreen();
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
+    EXPECT_EQ(decoder_.DecodesOf(picture), decodes + 1) << "decoded anew for the new screen";
+    EXPECT_EQ(PictureAt().x, CentredOn(screen_.cx, screen_.cy).x);
+    EXPECT_EQ(PictureAt().y, CentredOn(screen_.cx, screen_.cy).y);
+    // No tick since: the picture up is already the one made for the new screen.
+    ExpectTheWholeScreenIs(0x3080C0);
 }
 
 } // namespace
