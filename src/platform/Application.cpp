@@ -9,7 +9,11 @@ namespace {
 struct LoadedForm {
     HWND hwnd;
     bool dialogKeys;
+    // The last report that stopped it (StopFormsForReport).
+    unsigned stoppedBy;
 };
+// Counts the reports, so that each stops every form once.
+unsigned reports = 0;
 std::vector<LoadedForm>& Forms() {
     static std::vector<LoadedForm> forms;
     return forms;
@@ -19,7 +23,8 @@ std::vector<LoadedForm>& Forms() {
 namespace Application {
 
 void FormLoaded(HWND form, bool wantsDialogKeys) {
-    Forms().push_back({form, wantsDialogKeys});
+    // Not stopped yet by any report, not even one under way.
+    Forms().push_back({form, wantsDialogKeys, reports - 1});
 }
 
 void FormUnloaded(HWND form) {
@@ -41,11 +46,20 @@ UINT ReportMessage() {
 }
 
 void StopFormsForReport() {
-    // A copy: a form may unload itself meanwhile.
-    const std::vector<LoadedForm> forms = Forms();
-    for (const LoadedForm& f : forms) {
-        if (IsWindow(f.hwnd)) {
-            SendMessageW(f.hwnd, ReportMessage(), 0, 0);
+    // No copy of the list, since memory may have run out: a form may unload itself (or another)
+    // while it stops, so the list is searched afresh after each one for a form this report has not
+    // stopped yet.
+    const unsigned report = ++reports;
+    auto& forms = Forms();
+    for (;;) {
+        const auto next =
+            std::find_if(forms.begin(), forms.end(), [report](const LoadedForm& f) { return f.stoppedBy != report; });
+        if (next == forms.end()) {
+            return;
+        }
+        next->stoppedBy = report;
+        if (const HWND form = next->hwnd; IsWindow(form)) {
+            SendMessageW(form, ReportMessage(), 0, 0);
         }
     }
 }
