@@ -9,6 +9,9 @@ namespace {
 struct LoadedForm {
     HWND hwnd;
     bool dialogKeys;
+    // CreateWindowEx has returned it: only such a form's unload can end the loop (a window that
+    // fails while it is made never ran in one).
+    bool created;
     // The last report that stopped it (StopFormsForReport).
     unsigned stoppedBy;
 };
@@ -24,14 +27,28 @@ namespace Application {
 
 void FormLoaded(HWND form, bool wantsDialogKeys) {
     // Not stopped yet by any report, not even one under way.
-    Forms().push_back({form, wantsDialogKeys, reports - 1});
+    Forms().push_back({form, wantsDialogKeys, false, reports - 1});
+}
+
+void FormCreated(HWND form) {
+    for (LoadedForm& f : Forms()) {
+        if (f.hwnd == form) {
+            f.created = true;
+        }
+    }
 }
 
 void FormUnloaded(HWND form) {
     auto& forms = Forms();
-    const auto before = forms.size();
-    std::erase_if(forms, [form](const LoadedForm& f) { return f.hwnd == form; });
-    if (before != forms.size() && forms.empty()) {
+    bool createdOneGone = false;
+    std::erase_if(forms, [form, &createdOneGone](const LoadedForm& f) {
+        if (f.hwnd != form) {
+            return false;
+        }
+        createdOneGone = createdOneGone || f.created;
+        return true;
+    });
+    if (createdOneGone && forms.empty()) {
         PostQuitMessage(0);
     }
 }

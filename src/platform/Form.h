@@ -52,6 +52,7 @@ private:
     void OnPaint();
 
     bool backBuffered_ = false;
+    bool wantsDialogKeys_ = false;
 };
 
 } // namespace velmorant

@@ -231,8 +231,11 @@ Expected<std::wstring> frmScreenSaver::ReadSlotPath(const PictureSlot& slot) {
 }
 
 void frmScreenSaver::PutPictureUp(const PictureSlot&, const std::wstring& path) {
-    // The previous picture stays up until this one is ready (PutUp).
-    ahead_->Want(path);
+    // The previous picture stays up until this one is ready (PutUp). No picture machinery when its
+    // making at WM_CREATE raised the error that stopped the show.
+    if (ahead_) {
+        ahead_->Want(path);
+    }
 }
 
 void frmScreenSaver::StartDecode(LoadTicket ticket, const std::wstring& path) {
