@@ -280,6 +280,32 @@ TEST_F(PictureWorkerTest, AJobForgottenWhileItsStampIsReadIsNeverDecodedNorAnnou
     EXPECT_FALSE(worker->TakeResult());
 }
 
+// A job still waiting behind another is dropped by its Forget: neither its stamp nor its picture is
+// read, nothing of it is announced, and the jobs around it run as given.
+TEST_F(PictureWorkerTest, AQueuedJobForgottenIsNeverStampedDecodedNorAnnounced) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    const std::wstring c = File(L"c.bmp", 32, 22);
+    decoder_.Hold(a);
+    auto worker = MakeWorker();
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    worker->Decode(2, b, {});
+    worker->Decode(3, c, {});
+    worker->Forget(2);
+    decoder_.Release();
+    std::vector<PictureResult> results = Results(*worker, 2);
+    PumpMessages(100);
+    while (auto r = worker->TakeResult()) {
+        results.push_back(std::move(*r));
+    }
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].ticket, 1u);
+    EXPECT_EQ(results[1].ticket, 3u);
+    EXPECT_EQ(decoder_.Decodes(), (std::vector<std::wstring>{a, c}));
+    EXPECT_EQ(stamps_.ReadsOf(b), 0);
+}
+
 // Decodes give way to the window's thread; stamp reads, which a tick waits for, do not.
 TEST_F(PictureWorkerTest, DecodesRunBelowNormalPriorityAndStampReadsAtNormal) {
     const std::wstring a = File(L"a.bmp", 30, 20);
