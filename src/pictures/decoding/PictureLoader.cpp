@@ -2,6 +2,7 @@
 
 #include "pictures/decoding/DiskFile.h"
 #include "pictures/decoding/FileStream.h"
+#include "pictures/decoding/ProcessPictureCaps.h"
 #include "platform/Handles.h"
 #include "pictures/colour/ColourTransform.h"
 #include "pictures/colour/EmbeddedProfile.h"
@@ -184,7 +185,7 @@ Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, in
                                const std::optional<ColourTransform>& colour) {
     const bool swap = SwapsSides(orientation);
     if (static_cast<unsigned long long>(rect.Width) * static_cast<unsigned long long>(rect.Height) * 4ull >
-        0x40000000ull) {
+        ProcessPictureCaps().maxDibBytes) {
         return NoMemory();
     }
     BITMAPINFO bmi{};
@@ -332,7 +333,7 @@ Expected<RasterFrame> OpenFrame(IStream* stream, const PictureHeader& header) {
     raster.frame = *chosen;
     UINT width = 0, height = 0;
     if (FAILED(raster.frame->GetSize(&width, &height)) || width == 0 || height == 0 ||
-        VerdictOnSize(width, height) != HeaderVerdict::Decode) {
+        VerdictOnSize(width, height, ProcessPictureCaps()) != HeaderVerdict::Decode) {
         return BadPicture();
     }
     raster.storedWidth = static_cast<int>(width);
@@ -496,7 +497,7 @@ Expected<Picture> Load(ByteSource& source, OpenStream openStream, const PictureL
         }
         return LoadMetafile(kind, bytes, options.dpi);
     }
-    const PictureHeader header = ReadPictureHeader(source);
+    const PictureHeader header = ReadPictureHeader(source, ProcessPictureCaps());
     if (header.verdict != HeaderVerdict::Decode) {
         return BadPicture(); // over the caps or broken: no decoder is created
     }
