@@ -1,12 +1,14 @@
 // The report of running out of memory with no memory left: a copy of this test program, with a
-// form loaded, makes every allocation on its thread fail and lets an allocation failure reach the
-// edge. The report must still come, as error 7, through the recorder or the real box, and not end
-// in std::terminate (exit code 3, no box).
+// form (and, through the recorder, the saver) loaded, makes every allocation on its thread fail and lets an allocation
+// failure reach the edge. The report must still come, as error 7, through the recorder or the real box, and not end in
+// std::terminate (exit code 3, no box).
 
 #include "win32/fixtures/FailingAllocations.h"
 #include "platform/AppTitle.h"
 #include "platform/ErrorReport.h"
 #include "platform/Form.h"
+#include "saver/frmScreenSaver.h"
+#include "settings/RegistrySettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +45,19 @@ protected:
 std::int32_t recordedNumber = 0;
 wchar_t recordedText[64] = {};
 
-// In the child: the report, with allocations failing, through the recorder or the real box.
+// In the child: the report, with allocations failing, through the recorder (with the saver up
+// too, whose stop runs with no memory as well) or the real box.
 void RaiseWithNoMemoryLeft(bool recorder) {
     PlainForm form;
     if (!form.Load()) {
         ExitProcess(90);
     }
+    RegistrySettingsStore store;
+    frmScreenSaver saver(store);
     if (recorder) {
+        if (!saver.Show() || !saver.Timer1().IsTicking()) {
+            ExitProcess(92);
+        }
         SetUnhandledErrorHandler([](const Failure& failure) {
             recordedNumber = failure.number;
             FormatUnhandledErrorText(failure, recordedText, std::size(recordedText));
@@ -60,7 +68,8 @@ void RaiseWithNoMemoryLeft(bool recorder) {
     FailingAllocations::Stop();
     // Only the recorder returns: the exit code tells the parent what it saw.
     const bool textRight = std::wstring(recordedText) == L"Run-time error '7':\n\nOut of memory";
-    ExitProcess(PlainForm::stopped == 1 && textRight ? 100 + static_cast<UINT>(recordedNumber) : 91);
+    const bool stopped = PlainForm::stopped == 1 && !saver.Timer1().IsTicking();
+    ExitProcess(stopped && textRight ? 100 + static_cast<UINT>(recordedNumber) : 91);
 }
 
 struct FoundBox {
@@ -139,7 +148,8 @@ TEST(ErrorReportOutOfMemory, TheRecorderIsGivenError7AndTheFormIsStopped) {
     }
     Child child;
     ASSERT_TRUE(StartChild(L"ErrorReportOutOfMemory.TheRecorderIsGiven*", L"recorder", child));
-    EXPECT_EQ(ExitCodeAfter(child, 20000), 107u) << "3: std::terminate; 91: the form or the text was wrong";
+    EXPECT_EQ(ExitCodeAfter(child, 20000), 107u)
+        << "3: std::terminate; 91: a form not stopped or the text wrong; 92: no saver";
 }
 
 TEST(ErrorReportOutOfMemory, TheBoxSaysError7AndTheProcessEndsWithIt) {
