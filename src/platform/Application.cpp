@@ -9,7 +9,14 @@ namespace {
 struct LoadedForm {
     HWND hwnd;
     bool dialogKeys;
+    // CreateWindowEx has returned it: only such a form's unload can end the loop (a window that
+    // fails while it is made never ran in one).
+    bool created;
+    // The last report that stopped it (StopFormsForReport).
+    unsigned stoppedBy;
 };
+// Counts the reports, so that each stops every form once.
+unsigned reports = 0;
 std::vector<LoadedForm>& Forms() {
     static std::vector<LoadedForm> forms;
     return forms;
@@ -19,14 +26,29 @@ std::vector<LoadedForm>& Forms() {
 namespace Application {
 
 void FormLoaded(HWND form, bool wantsDialogKeys) {
-    Forms().push_back({form, wantsDialogKeys});
+    // Not stopped yet by any report, not even one under way.
+    Forms().push_back({form, wantsDialogKeys, false, reports - 1});
+}
+
+void FormCreated(HWND form) {
+    for (LoadedForm& f : Forms()) {
+        if (f.hwnd == form) {
+            f.created = true;
+        }
+    }
 }
 
 void FormUnloaded(HWND form) {
     auto& forms = Forms();
-    const auto before = forms.size();
-    std::erase_if(forms, [form](const LoadedForm& f) { return f.hwnd == form; });
-    if (before != forms.size() && forms.empty()) {
+    bool createdOneGone = false;
+    std::erase_if(forms, [form, &createdOneGone](const LoadedForm& f) {
+        if (f.hwnd != form) {
+            return false;
+        }
+        createdOneGone = createdOneGone || f.created;
+        return true;
+    });
+    if (createdOneGone && forms.empty()) {
         PostQuitMessage(0);
     }
 }
@@ -41,11 +63,20 @@ UINT ReportMessage() {
 }
 
 void StopFormsForReport() {
-    // A copy: a form may unload itself meanwhile.
-    const std::vector<LoadedForm> forms = Forms();
-    for (const LoadedForm& f : forms) {
-        if (IsWindow(f.hwnd)) {
-            SendMessageW(f.hwnd, ReportMessage(), 0, 0);
+    // No copy of the list, since memory may have run out: a form may unload itself (or another)
+    // while it stops, so the list is searched afresh after each one for a form this report has not
+    // stopped yet.
+    const unsigned report = ++reports;
+    auto& forms = Forms();
+    for (;;) {
+        const auto next =
+            std::find_if(forms.begin(), forms.end(), [report](const LoadedForm& f) { return f.stoppedBy != report; });
+        if (next == forms.end()) {
+            return;
+        }
+        next->stoppedBy = report;
+        if (const HWND form = next->hwnd; IsWindow(form)) {
+            SendMessageW(form, ReportMessage(), 0, 0);
         }
     }
 }

@@ -5,12 +5,18 @@
 
 #include "platform/Failure.h"
 
+#include <cstddef>
 #include <functional>
 #include <new>
 
 namespace velmorant {
 
+// Allocates nothing, so that it reports also once memory has run out.
 void ReportUnhandledError(const Failure& failure);
+
+// Made at the program's start, so that the edge below needs no memory to report them.
+const Failure& OutOfMemoryFailure();
+const Failure& InternalErrorFailure();
 
 // The edge where an error stops: runs `body` and hands whatever escapes it to the report. An
 // allocation failure is error 7, an exception of any other kind error 51. The window procedure and
@@ -21,14 +27,16 @@ template <class F> void ReportErrorsOf(F&& body) noexcept {
     } catch (const UnhandledError& e) {
         ReportUnhandledError(e.failure());
     } catch (const std::bad_alloc&) {
-        ReportUnhandledError(Failure::Of(ErrorNumber::OutOfMemory));
+        ReportUnhandledError(OutOfMemoryFailure());
     } catch (...) {
-        ReportUnhandledError(Failure::Of(ErrorNumber::InternalError));
+        ReportUnhandledError(InternalErrorFailure());
     }
 }
 
 // The text of the report, e.g. "Run-time error '6':\n\nOverflow".
 std::wstring UnhandledErrorText(const Failure& failure);
+// The same, written into fixed storage (cut to fit, always ended); returns its length.
+std::size_t FormatUnhandledErrorText(const Failure& failure, wchar_t* into, std::size_t capacity) noexcept;
 
 // The report's box alone, with the cursor made visible; returns once it is dismissed.
 void ShowUnhandledErrorBox(const Failure& failure);

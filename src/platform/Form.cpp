@@ -19,16 +19,20 @@ Status Form::CreateForm(const FormClass& windowClass, const FormPlace& place, bo
                              windowClass.cursor)) {
         return Failure::FromWin32(GetLastError(), L"The " + std::wstring(what) + L" class could not be registered");
     }
+    wantsDialogKeys_ = wantsDialogKeys;
     const RECT& r = place.outer;
     if (!CreateBound(place.exStyle, windowClass.name, place.title, place.style, r.left, r.top, r.right - r.left,
                      r.bottom - r.top, nullptr, nullptr)) {
         return Failure::FromWin32(GetLastError(), L"The " + std::wstring(what) + L" could not be created");
     }
-    Application::FormLoaded(hwnd(), wantsDialogKeys);
+    Application::FormCreated(hwnd());
     return Ok();
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        Application::FormLoaded(hwnd(), wantsDialogKeys_);
+    }
     if (message == Application::ReportMessage()) {
         StopForReport();
         return 0;
@@ -45,7 +49,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     const LRESULT result = FormMessage(message, wParam, lParam);
-    if (message == WM_DESTROY) {
+    // A window whose making failed before WM_CREATE gets only WM_NCDESTROY.
+    if (message == WM_DESTROY || message == WM_NCDESTROY) {
         Application::FormUnloaded(hwnd());
     }
     return result;

@@ -55,6 +55,7 @@ private:
 
     int fixedDpi_ = 0;
     int dpi_ = 96;
+    bool wantsDialogKeys_ = false;
 };
 
 } // namespace velmorant

@@ -1,7 +1,8 @@
 """Checks that velmorant.scr is one self-contained 32-bit GUI program: it imports only DLLs that
 every Windows has, so copying the one file is a complete install; and that the file a user
 downloads carries no debug information and stays small; and that the file dialog's library is
-not loaded at every start.
+not loaded at every start; and that it is marked large-address-aware, so that it has 4 GB of
+address space on a 64-bit Windows, which the picture caps are set from.
 
 usage: check_program_file.py OBJDUMP PROGRAM [MAX_BYTES]"""
 import os
@@ -37,6 +38,8 @@ if extra:
     problems.append("imports DLLs that not every Windows has: " + ", ".join(extra))
 if "file format pei-i386" not in headers:
     problems.append("not a 32-bit (i386) program")
+if not re.search(r"^\s*large address aware\s*$", headers, re.M):
+    problems.append("not marked large-address-aware")
 if not re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", headers, re.M):
     problems.append("not a Windows GUI subsystem program")
 

@@ -54,10 +54,16 @@ FileStamp StampReadHere(const std::wstring& path) {
     UniqueHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER size{};
     FILETIME written{};
+    BY_HANDLE_FILE_INFORMATION identity{};
+    FILE_BASIC_INFO basic{};
     EXPECT_TRUE(GetFileSizeEx(f.get(), &size));
     EXPECT_TRUE(GetFileTime(f.get(), nullptr, nullptr, &written));
+    EXPECT_TRUE(GetFileInformationByHandle(f.get(), &identity));
+    EXPECT_TRUE(GetFileInformationByHandleEx(f.get(), FileBasicInfo, &basic, sizeof(basic)));
     return FileStamp{static_cast<std::uint64_t>(size.QuadPart),
-                     (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime};
+                     (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime,
+                     static_cast<std::uint64_t>(basic.ChangeTime.QuadPart), identity.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow};
 }
 
 class PictureWorkerTest : public ::testing::Test {
@@ -272,6 +278,32 @@ TEST_F(PictureWorkerTest, AJobForgottenWhileItsStampIsReadIsNeverDecodedNorAnnou
     EXPECT_EQ(results[0].ticket, 2u);
     EXPECT_EQ(decoder_.Decodes(), std::vector<std::wstring>{b});
     EXPECT_FALSE(worker->TakeResult());
+}
+
+// A job still waiting behind another is dropped by its Forget: neither its stamp nor its picture is
+// read, nothing of it is announced, and the jobs around it run as given.
+TEST_F(PictureWorkerTest, AQueuedJobForgottenIsNeverStampedDecodedNorAnnounced) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    const std::wstring c = File(L"c.bmp", 32, 22);
+    decoder_.Hold(a);
+    auto worker = MakeWorker();
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    worker->Decode(2, b, {});
+    worker->Decode(3, c, {});
+    worker->Forget(2);
+    decoder_.Release();
+    std::vector<PictureResult> results = Results(*worker, 2);
+    PumpMessages(100);
+    while (auto r = worker->TakeResult()) {
+        results.push_back(std::move(*r));
+    }
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].ticket, 1u);
+    EXPECT_EQ(results[1].ticket, 3u);
+    EXPECT_EQ(decoder_.Decodes(), (std::vector<std::wstring>{a, c}));
+    EXPECT_EQ(stamps_.ReadsOf(b), 0);
 }
 
 // Decodes give way to the window's thread; stamp reads, which a tick waits for, do not.

@@ -100,5 +100,79 @@ TEST_F(SaverForeground, LosingTheActivationBeforeTheSaverWasEverActiveEndsNothin
     EXPECT_TRUE(IsWindowVisible(Saver().hwnd()));
 }
 
+// A deactivation that is over by the time it is judged (the foreground back with the saver's own
+// window) leaves the saver up: only another program's window in the foreground ends it.
+TEST_F(SaverForeground, ADeactivationWhileTheSaversOwnWindowKeepsTheForegroundLeavesItUp) {
+    ASSERT_TRUE(Saver().Show().has_value());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Saver().hwnd(); }, 2000));
+    PumpMessages(200);
+    SendMessageW(Saver().hwnd(), WM_ACTIVATEAPP, FALSE, 0);
+    PumpMessages(300);
+    EXPECT_EQ(GetForegroundWindow(), Saver().hwnd()) << "the case needs the saver in the foreground";
+    EXPECT_TRUE(Saver().IsLoaded()) << "a deactivation ended the saver while its own window was in front";
+}
+
+// Before the saver was ever active, losing the activation ends nothing even when it is judged with
+// another program's window in the foreground: the judgment runs here while the saver's window is
+// still being made, with the second program's window in front.
+HWND judgedSaver = nullptr;
+LRESULT CALLBACK JudgeAtCreate(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_CREATE && !judgedSaver) {
+        wchar_t name[64] = {};
+        GetClassNameW(call->hwnd, name, 64);
+        if (std::wstring(name) == frmScreenSaver::kClassName) {
+            judgedSaver = call->hwnd;
+            SendMessageW(call->hwnd, WM_ACTIVATEAPP, FALSE, 0);
+            // Whatever the deactivation posted to itself is judged now.
+            MSG msg;
+            while (PeekMessageW(&msg, call->hwnd, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(SaverForeground, LosingTheActivationBeforeItWasEverActiveEndsNothingWithAnotherProgramInFront) {
+    if (GetEnvironmentVariableW(kTakerVariable, nullptr, 0) > 0) {
+        TakeTheForeground();
+        return;
+    }
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=SaverForeground.LosingTheActivationBeforeItWasEver*";
+    SetEnvironmentVariableW(kTakerVariable, L"1");
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    const BOOL started =
+        CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(kTakerVariable, nullptr);
+    ASSERT_TRUE(started);
+    const bool otherInFront = PumpUntil(
+        [&] {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+            return pid == pi.dwProcessId;
+        },
+        5000);
+
+    judgedSaver = nullptr;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &JudgeAtCreate, nullptr, GetCurrentThreadId());
+    const bool shown = hook != nullptr && Saver().Show().has_value();
+    if (hook) {
+        UnhookWindowsHookEx(hook);
+    }
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(otherInFront) << "the second program's window never took the foreground";
+    ASSERT_NE(hook, nullptr);
+    EXPECT_NE(judgedSaver, nullptr) << "the hook never saw the saver's load";
+    EXPECT_TRUE(shown) << "the saver ended while it was being made";
+    EXPECT_TRUE(Saver().IsLoaded());
+}
+
 } // namespace
 } // namespace velmorant

@@ -5,6 +5,7 @@
 #include "pictures/decoding/FileStream.h"
 #include "pictures/decoding/LoadFailures.h"
 #include "pictures/decoding/MetafilePicture.h"
+#include "pictures/decoding/ProcessPictureCaps.h"
 #include "pictures/decoding/RasterPicture.h"
 #include "pictures/formats/PictureHeader.h"
 
@@ -32,7 +33,7 @@ Expected<Picture> Load(ByteSource& source, OpenStream openStream, const PictureL
         }
         return LoadMetafile(kind, bytes, options.dpi);
     }
-    const PictureHeader header = ReadPictureHeader(source);
+    const PictureHeader header = ReadPictureHeader(source, ProcessPictureCaps());
     if (header.verdict != HeaderVerdict::Decode) {
         return BadPicture(); // over the caps or broken: no decoder is created
     }

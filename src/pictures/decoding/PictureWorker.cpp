@@ -13,10 +13,6 @@ namespace velmorant {
 namespace {
 std::atomic<int> decodesRunning{0};
 
-std::uint64_t Join(DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
 // Every worker thread the process has started and not yet seen ended, for the exit guard: a
 // thread counts until the system says it has ended, whatever it was doing.
 struct WorkerThreads {
@@ -35,15 +31,6 @@ WorkerThreads& Threads() {
     return threads;
 }
 } // namespace
-
-std::optional<FileStamp> StampOfFile(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-        return std::nullopt;
-    }
-    return FileStamp{Join(data.nFileSizeHigh, data.nFileSizeLow),
-                     Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
-}
 
 // A job and, once run, its result: the node is made when the job is queued and only moves between
 // the lists after that, so the worker never needs memory to hand a result over.

@@ -13,6 +13,7 @@
 
 #include "platform/Failure.h"
 #include "pictures/decoding/FileStamp.h"
+#include "pictures/decoding/StampOfFile.h"
 #include "platform/Handles.h"
 #include "pictures/Picture.h"
 #include "pictures/decoding/PictureLoader.h"
@@ -28,9 +29,6 @@ namespace velmorant {
 
 // The decoding a worker runs; LoadPicture, or a stand-in in tests.
 using PictureDecoder = std::function<Expected<Picture>(const std::wstring& path, const PictureLoadOptions& options)>;
-
-// The size and last-write time of a file; none when it cannot be read.
-std::optional<FileStamp> StampOfFile(const std::wstring& path);
 
 // How a worker reads a file's stamp; StampOfFile, or a stand-in in tests.
 using FileStampReader = std::function<std::optional<FileStamp>(const std::wstring& path)>;

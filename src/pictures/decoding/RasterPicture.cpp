@@ -3,6 +3,7 @@
 #include "platform/Handles.h"
 #include "pictures/decoding/FrameColour.h"
 #include "pictures/decoding/LoadFailures.h"
+#include "pictures/decoding/ProcessPictureCaps.h"
 #include "pictures/formats/PictureOrientation.h"
 
 #include <wincodec.h>
@@ -78,7 +79,7 @@ Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, in
                                const std::optional<ColourTransform>& colour) {
     const bool swap = SwapsSides(orientation);
     if (static_cast<unsigned long long>(rect.Width) * static_cast<unsigned long long>(rect.Height) * 4ull >
-        0x40000000ull) {
+        ProcessPictureCaps().maxDibBytes) {
         return NoMemory();
     }
     BITMAPINFO bmi{};
@@ -146,7 +147,7 @@ Expected<RasterFrame> OpenFrame(IStream* stream, const PictureHeader& header) {
     raster.frame = *chosen;
     UINT width = 0, height = 0;
     if (FAILED(raster.frame->GetSize(&width, &height)) || width == 0 || height == 0 ||
-        VerdictOnSize(width, height) != HeaderVerdict::Decode) {
+        VerdictOnSize(width, height, ProcessPictureCaps()) != HeaderVerdict::Decode) {
         return BadPicture();
     }
     raster.storedWidth = static_cast<int>(width);

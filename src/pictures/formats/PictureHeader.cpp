@@ -35,7 +35,7 @@ int ExifOrientation(ByteSource& file, std::uint64_t body, std::uint16_t length) 
     return ReadTiffDirectory(tiff).orientation;
 }
 
-PictureHeader ReadJpeg(ByteSource& file) {
+PictureHeader ReadJpeg(ByteSource& file, const PictureCaps& caps) {
     PictureHeader header;
     header.format = PictureFormat::Jpeg;
     WalkJpegSegments(file, [&](std::uint8_t marker, std::uint64_t at, std::uint16_t length) {
@@ -51,7 +51,7 @@ PictureHeader ReadJpeg(ByteSource& file) {
             if (header.width == 0) {
                 header.verdict = HeaderVerdict::Malformed;
             } else {
-                header.verdict = VerdictOnSize(header.width, header.height);
+                header.verdict = VerdictOnSize(header.width, header.height, caps);
             }
             return false;
         }
@@ -63,7 +63,7 @@ PictureHeader ReadJpeg(ByteSource& file) {
     return header;
 }
 
-PictureHeader ReadPng(ByteSource& file) {
+PictureHeader ReadPng(ByteSource& file, const PictureCaps& caps) {
     PictureHeader header;
     header.format = PictureFormat::Png;
     std::uint32_t length = 0, width = 0, height = 0;
@@ -84,12 +84,12 @@ PictureHeader ReadPng(ByteSource& file) {
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
         header.verdict = HeaderVerdict::Malformed;
     } else {
-        header.verdict = VerdictOnSize(width, height);
+        header.verdict = VerdictOnSize(width, height, caps);
     }
     return header;
 }
 
-PictureHeader ReadBmp(ByteSource& file) {
+PictureHeader ReadBmp(ByteSource& file, const PictureCaps& caps) {
     PictureHeader header;
     header.format = PictureFormat::Bmp;
     std::uint32_t infoSize = 0;
@@ -126,11 +126,11 @@ PictureHeader ReadBmp(ByteSource& file) {
     }
     header.width = static_cast<std::uint32_t>(width);
     header.height = static_cast<std::uint32_t>(height);
-    header.verdict = VerdictOnSize(header.width, header.height);
+    header.verdict = VerdictOnSize(header.width, header.height, caps);
     return header;
 }
 
-PictureHeader ReadGif(ByteSource& file) {
+PictureHeader ReadGif(ByteSource& file, const PictureCaps& caps) {
     PictureHeader header;
     header.format = PictureFormat::Gif;
     const GifWalk walk = WalkGif(file);
@@ -138,14 +138,14 @@ PictureHeader ReadGif(ByteSource& file) {
     header.height = walk.screenHeight;
     if (!walk.sound) {
         header.verdict = HeaderVerdict::Malformed;
-    } else if (VerdictOnSize(walk.screenWidth, walk.screenHeight) == HeaderVerdict::OverCaps ||
-               VerdictOnSize(walk.largestWidth, walk.largestHeight) == HeaderVerdict::OverCaps) {
+    } else if (VerdictOnSize(walk.screenWidth, walk.screenHeight, caps) == HeaderVerdict::OverCaps ||
+               VerdictOnSize(walk.largestWidth, walk.largestHeight, caps) == HeaderVerdict::OverCaps) {
         header.verdict = HeaderVerdict::OverCaps;
     }
     return header;
 }
 
-PictureHeader ReadIcon(ByteSource& file) {
+PictureHeader ReadIcon(ByteSource& file, const PictureCaps& caps) {
     PictureHeader header;
     header.format = PictureFormat::Icon;
     const IconCheck check = CheckIconDirectory(file);
@@ -154,12 +154,12 @@ PictureHeader ReadIcon(ByteSource& file) {
     if (!check.sound) {
         header.verdict = HeaderVerdict::Malformed;
     } else {
-        header.verdict = VerdictOnSize(check.largestWidth, check.largestHeight);
+        header.verdict = VerdictOnSize(check.largestWidth, check.largestHeight, caps);
     }
     return header;
 }
 
-PictureHeader ReadTiff(ByteSource& file) {
+PictureHeader ReadTiff(ByteSource& file, const PictureCaps& caps) {
     PictureHeader header;
     header.format = PictureFormat::Tiff;
     const TiffDirectory directory = ReadTiffDirectory(file);
@@ -168,16 +168,16 @@ PictureHeader ReadTiff(ByteSource& file) {
     header.orientation = directory.orientation;
     // A side over its cap is over the caps even where the other side is missing.
     if (directory.readable && ((directory.width != 0 && directory.height != 0) ||
-                               VerdictOnSize(directory.width, directory.height) == HeaderVerdict::OverCaps)) {
-        header.verdict = VerdictOnSize(directory.width, directory.height);
+                               VerdictOnSize(directory.width, directory.height, caps) == HeaderVerdict::OverCaps)) {
+        header.verdict = VerdictOnSize(directory.width, directory.height, caps);
     }
     return header;
 }
 
 } // namespace
 
-HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height) {
-    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height, const PictureCaps& caps) {
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > caps.maxPixels) {
         return HeaderVerdict::OverCaps;
     }
     return HeaderVerdict::Decode;
@@ -214,7 +214,7 @@ TiffDirectory ReadTiffDirectory(ByteSource& source) {
     return directory;
 }
 
-PictureHeader ReadPictureHeader(ByteSource& source) {
+PictureHeader ReadPictureHeader(ByteSource& source, const PictureCaps& caps) {
     CachedSource file(source, 4096);
     std::uint8_t start[8] = {};
     const std::size_t have = static_cast<std::size_t>(file.Size() < 8 ? file.Size() : 8);
@@ -222,22 +222,22 @@ PictureHeader ReadPictureHeader(ByteSource& source) {
         return {};
     }
     if (have >= 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF) {
-        return ReadJpeg(file);
+        return ReadJpeg(file, caps);
     }
     if (have == 8 && std::memcmp(start, kPngSignature, 8) == 0) {
-        return ReadPng(file);
+        return ReadPng(file, caps);
     }
     if (have >= 3 && std::memcmp(start, "GIF", 3) == 0) {
-        return ReadGif(source); // the walk keeps its own, larger block
+        return ReadGif(source, caps); // the walk keeps its own, larger block
     }
     if (have >= 2 && start[0] == 'B' && start[1] == 'M') {
-        return ReadBmp(file);
+        return ReadBmp(file, caps);
     }
     if (have >= 4 && ((std::memcmp(start, "II*", 4) == 0) || std::memcmp(start, "MM\0*", 4) == 0)) {
-        return ReadTiff(file);
+        return ReadTiff(file, caps);
     }
     if (IsIconFile(file)) {
-        return ReadIcon(file);
+        return ReadIcon(file, caps);
     }
     return {};
 }

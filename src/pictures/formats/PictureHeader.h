@@ -6,17 +6,15 @@
 // reader cannot follow is left to the decoder. Portable.
 
 #include "pictures/formats/ByteSource.h"
+#include "pictures/formats/PictureCaps.h"
 
 #include <cstdint>
 
 namespace velmorant {
 
-// The largest raster picture the loader decodes. Decoders may hold the whole frame at 3 or 4 bytes
-// a pixel (Wine's do), which must fit a 32-bit process's 2 GB beside the part kept for the screen:
-// 150 megapixels is 600 MB of frame, well above any camera; and the decoders' row and scaling
-// arithmetic is 32-bit, which a side above 65535 overflows.
-inline constexpr std::uint32_t kMaxPictureSide = 65535;
-inline constexpr std::uint64_t kMaxPicturePixels = 150'000'000ull;
+// The largest raster picture the loader decodes (PictureCaps.h); a 2 GB process's unless the
+// loader passes the caps of its own process.
+inline constexpr std::uint64_t kMaxPicturePixels = kCapsOf2GB.maxPixels;
 
 enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, Icon, Tiff };
 
@@ -39,10 +37,11 @@ struct PictureHeader {
     int channels = 0;
 };
 
-PictureHeader ReadPictureHeader(ByteSource& file);
+PictureHeader ReadPictureHeader(ByteSource& file, const PictureCaps& caps = kCapsOf2GB);
 
-// The verdict on a size: over the caps, or within them.
-HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height);
+// The verdict on a size: over the caps (a side over kMaxPictureSide, or more pixels than the caps
+// allow), or within them.
+HeaderVerdict VerdictOnSize(std::uint64_t width, std::uint64_t height, const PictureCaps& caps = kCapsOf2GB);
 
 // The orientation tag (274) of a TIFF structure's first directory, the form an EXIF block takes
 // as well: the first value, stored as any integer type (BYTE, SHORT, LONG, SSHORT, SLONG); 1 when
