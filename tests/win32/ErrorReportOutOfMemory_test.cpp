@@ -4,6 +4,7 @@
 // std::terminate (exit code 3, no box).
 
 #include "win32/fixtures/FailingAllocations.h"
+#include "win32/fixtures/ReportBox.h"
 #include "platform/AppTitle.h"
 #include "platform/ErrorReport.h"
 #include "platform/Form.h"
@@ -72,38 +73,6 @@ void RaiseWithNoMemoryLeft(bool recorder) {
     ExitProcess(stopped && textRight ? 100 + static_cast<UINT>(recordedNumber) : 91);
 }
 
-struct FoundBox {
-    HWND box = nullptr;
-    DWORD processId = 0;
-};
-
-BOOL CALLBACK FindReportBox(HWND hwnd, LPARAM lParam) {
-    auto* found = reinterpret_cast<FoundBox*>(lParam);
-    wchar_t cls[16] = {}, title[64] = {};
-    GetClassNameW(hwnd, cls, 16);
-    GetWindowTextW(hwnd, title, 64);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == found->processId && std::wstring(cls) == L"#32770" && std::wstring(title) == kAppTitle) {
-        found->box = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-std::wstring TextOfBox(HWND box) {
-    std::wstring all;
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t cls[16] = {}, text[256] = {};
-        GetClassNameW(child, cls, 16);
-        GetWindowTextW(child, text, 256);
-        if (_wcsicmp(cls, L"Static") == 0) {
-            all += text;
-        }
-    }
-    return all;
-}
-
 struct Child {
     PROCESS_INFORMATION pi{};
     ~Child() {
@@ -158,19 +127,19 @@ TEST(ErrorReportOutOfMemory, TheBoxSaysError7AndTheProcessEndsWithIt) {
     }
     Child child;
     ASSERT_TRUE(StartChild(L"ErrorReportOutOfMemory.TheBoxSays*", L"box", child));
-    FoundBox found{nullptr, child.pi.dwProcessId};
-    for (int i = 0; i < 200 && !found.box && WaitForSingleObject(child.pi.hProcess, 0) == WAIT_TIMEOUT; ++i) {
+    HWND box = nullptr;
+    for (int i = 0; i < 200 && !box && WaitForSingleObject(child.pi.hProcess, 0) == WAIT_TIMEOUT; ++i) {
         Sleep(50);
-        EnumWindows(FindReportBox, reinterpret_cast<LPARAM>(&found));
+        box = FindReportBox(child.pi.dwProcessId);
     }
-    ASSERT_NE(found.box, nullptr) << "no report box; the process ended with " << ExitCodeAfter(child, 0);
+    ASSERT_NE(box, nullptr) << "no report box; the process ended with " << ExitCodeAfter(child, 0);
     std::wstring text;
     for (int i = 0; i < 100 && text.find(L"memory") == std::wstring::npos; ++i) {
         Sleep(20);
-        text = TextOfBox(found.box);
+        text = TextOfBox(box);
     }
     EXPECT_EQ(text, L"Run-time error '7':\n\nOut of memory") << std::string(text.begin(), text.end());
-    PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(ExitCodeAfter(child, 10000), 7u);
 }
 

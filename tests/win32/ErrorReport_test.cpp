@@ -3,6 +3,7 @@
 // dismisses it and checks how the process ended: through the one way out, which asks the exit
 // guard (here one that says a decode is in flight and signals that it was asked).
 
+#include "win32/fixtures/ReportBox.h"
 #include "platform/ErrorReport.h"
 #include "platform/ProcessEnd.h"
 
@@ -14,6 +15,8 @@
 
 namespace velmorant {
 namespace {
+
+using namespace velmorant::testing;
 
 constexpr const wchar_t* kChildVariable = L"VELMORANT_REPORT_CHILD";
 constexpr const wchar_t* kGuardEventVariable = L"VELMORANT_REPORT_GUARD_EVENT";
@@ -28,38 +31,6 @@ bool SignallingGuard() {
         CloseHandle(event);
     }
     return true;
-}
-
-struct FoundBox {
-    HWND box = nullptr;
-    DWORD processId = 0;
-};
-
-BOOL CALLBACK FindReportBox(HWND hwnd, LPARAM lParam) {
-    auto* found = reinterpret_cast<FoundBox*>(lParam);
-    wchar_t cls[16] = {}, title[64] = {};
-    GetClassNameW(hwnd, cls, 16);
-    GetWindowTextW(hwnd, title, 64);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == found->processId && std::wstring(cls) == L"#32770" && std::wstring(title) == L"Lorrimane") {
-        found->box = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-std::wstring TextOfBox(HWND box) {
-    std::wstring all;
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t cls[16] = {}, text[256] = {};
-        GetClassNameW(child, cls, 16);
-        GetWindowTextW(child, text, 256);
-        if (_wcsicmp(cls, L"Static") == 0) {
-            all += text;
-        }
-    }
-    return all;
 }
 
 TEST(ErrorReport, ShowsABoxWithTitleNumberAndDescriptionThenEndsWithTheNumber) {
@@ -86,23 +57,23 @@ TEST(ErrorReport, ShowsABoxWithTitleNumberAndDescriptionThenEndsWithTheNumber) {
     SetEnvironmentVariableW(kGuardEventVariable, nullptr);
     ASSERT_TRUE(started);
 
-    FoundBox found{nullptr, pi.dwProcessId};
-    for (int i = 0; i < 200 && !found.box; ++i) {
+    HWND box = nullptr;
+    for (int i = 0; i < 200 && !box; ++i) {
         Sleep(50);
-        EnumWindows(FindReportBox, reinterpret_cast<LPARAM>(&found));
+        box = FindReportBox(pi.dwProcessId);
     }
-    ASSERT_NE(found.box, nullptr) << "no message box titled Lorrimane appeared";
+    ASSERT_NE(box, nullptr) << "no message box titled Lorrimane appeared";
     // Found as soon as it exists; its text arrives while the box initialises.
     std::wstring text;
     for (int i = 0; i < 100 && text.find(L"Overflow") == std::wstring::npos; ++i) {
         Sleep(20);
-        text = TextOfBox(found.box);
+        text = TextOfBox(box);
     }
     EXPECT_NE(text.find(L"Overflow"), std::wstring::npos)
         << "the description; the box says: " << std::string(text.begin(), text.end());
     // The number in its own words, and nothing else in the box.
     EXPECT_EQ(text, L"Run-time error '6':\n\nOverflow") << std::string(text.begin(), text.end());
-    PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
 
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0) << "the process did not end";
     DWORD exitCode = 0;

@@ -2,6 +2,8 @@
 // the show stops before the box appears, so that no tick puts a picture up, parks the cursor or
 // starts a decode while the box waits for its button.
 
+#include "win32/fixtures/RaisingStore.h"
+#include "win32/fixtures/CursorParks.h"
 #include "win32/fixtures/Win32TestSupport.h"
 #include "win32/fixtures/frmScreenSaverFixture.h"
 #include "platform/AppTitle.h"
@@ -20,39 +22,6 @@ namespace velmorant {
 namespace {
 
 using namespace velmorant::testing;
-
-// The registry store, whose next read raises an unhandled error once it is armed.
-class RaisingStore final : public SettingsStore {
-public:
-    bool armed = false;
-    Expected<std::wstring> GetSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
-                                      std::wstring_view defaultText) override {
-        if (armed) {
-            armed = false;
-            throw UnhandledError(ErrorNumber::Overflow);
-        }
-        return registry_.GetSetting(application, section, key, defaultText);
-    }
-    Status SaveSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
-                       std::wstring_view value) override {
-        return registry_.SaveSetting(application, section, key, value);
-    }
-
-private:
-    RegistrySettingsStore registry_;
-};
-
-// Every cursor park of the program's code.
-struct CursorParks {
-    static inline std::atomic<int> count{0};
-    static inline decltype(&SetCursorPos) setCursorPos = nullptr;
-    static BOOL WINAPI Counted(int x, int y) {
-        ++count;
-        return setCursorPos(x, y);
-    }
-    CursorParks() { setCursorPos = reinterpret_cast<decltype(&SetCursorPos)>(patch.original()); }
-    ImportPatch patch{"user32.dll", "SetCursorPos", reinterpret_cast<void*>(&Counted)};
-};
 
 struct BoxSearch {
     HWND box = nullptr;
@@ -85,7 +54,7 @@ TEST_F(SaverErrorReport, TheShowStopsBeforeTheBoxAppearsAndNothingMovesWhileItIs
     StorePath(2, (dir_ / L"two.bmp").wstring());
 
     CursorParks parks;
-    ASSERT_NE(CursorParks::setCursorPos, nullptr);
+    ASSERT_NE(CursorParks::original, nullptr);
     frmScreenSaver& saver = Saver();
     ASSERT_TRUE(Launch());
     // The show runs: ticks put pictures up, each parking the cursor.

@@ -3,6 +3,7 @@
 // only while its path and file are unchanged, and every picture gets its whole interval.
 
 #include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/CursorParks.h"
 #include "win32/fixtures/Win32TestSupport.h"
 #include "win32/fixtures/frmScreenSaverFixture.h"
 #include "saver/frmScreenSaver.h"
@@ -70,21 +71,6 @@ protected:
                                    0, nullptr));
         ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &later));
     }
-};
-
-// The cursor parks of the program's code (every SetCursorPos it makes), while the object lives.
-struct CursorParks {
-    static inline std::atomic<int> count{0};
-    static inline decltype(&SetCursorPos) original = nullptr;
-    static BOOL WINAPI Counted(int x, int y) {
-        ++count;
-        return original(x, y);
-    }
-    CursorParks() {
-        count = 0;
-        original = reinterpret_cast<decltype(&SetCursorPos)>(patch.original());
-    }
-    ImportPatch patch{"user32.dll", "SetCursorPos", reinterpret_cast<void*>(&Counted)};
 };
 
 struct InputCase {

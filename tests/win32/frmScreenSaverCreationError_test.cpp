@@ -3,6 +3,8 @@
 // before the report, and nothing afterwards ticks, parks the pointer or reaches a picture machinery
 // that was never made.
 
+#include "win32/fixtures/RaisingStore.h"
+#include "win32/fixtures/CursorParks.h"
 #include "win32/fixtures/Win32TestSupport.h"
 #include "platform/ErrorReport.h"
 #include "saver/frmScreenSaver.h"
@@ -21,27 +23,6 @@ namespace {
 
 using namespace velmorant::testing;
 
-// The registry store, whose reads raise an unhandled error while it is armed.
-class RaisingStore final : public SettingsStore {
-public:
-    bool armed = false;
-    Expected<std::wstring> GetSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
-                                      std::wstring_view defaultText) override {
-        if (armed) {
-            armed = false;
-            throw UnhandledError(ErrorNumber::Overflow);
-        }
-        return registry_.GetSetting(application, section, key, defaultText);
-    }
-    Status SaveSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
-                       std::wstring_view value) override {
-        return registry_.SaveSetting(application, section, key, value);
-    }
-
-private:
-    RegistrySettingsStore registry_;
-};
-
 // The loader, as a decoder whose copy raises once armed: the saver copies its decoder into the
 // worker it makes at WM_CREATE, so the making of the worker raises.
 struct CopyRaisingDecoder {
@@ -56,18 +37,6 @@ struct CopyRaisingDecoder {
     Expected<Picture> operator()(const std::wstring& path, const PictureLoadOptions& options) const {
         return LoadPicture(path, options);
     }
-};
-
-// Every cursor park of the program's code.
-struct CursorParks {
-    static inline std::atomic<int> count{0};
-    static inline decltype(&SetCursorPos) setCursorPos = nullptr;
-    static BOOL WINAPI Counted(int x, int y) {
-        ++count;
-        return setCursorPos(x, y);
-    }
-    CursorParks() { setCursorPos = reinterpret_cast<decltype(&SetCursorPos)>(patch.original()); }
-    ImportPatch patch{"user32.dll", "SetCursorPos", reinterpret_cast<void*>(&Counted)};
 };
 
 struct CreationCase {
@@ -92,7 +61,7 @@ TEST(SaverCreationError, AnErrorInWmCreateStopsTheSaverBeforeTheReportAndNothing
         WriteRegistryString(std::wstring(kSpeedSection), std::wstring(kSpeedKey), L"100");
 
         CursorParks parks;
-        ASSERT_NE(CursorParks::setCursorPos, nullptr);
+        ASSERT_NE(CursorParks::original, nullptr);
         RaisingStore store;
         auto decoderArmed = std::make_shared<std::atomic<bool>>(false);
         auto saver = std::make_unique<frmScreenSaver>(store, PictureDecoder(CopyRaisingDecoder(decoderArmed)));
