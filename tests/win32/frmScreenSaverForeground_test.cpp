@@ -36,6 +36,20 @@ void TakeTheForeground() {
     DestroyWindow(window);
 }
 
+// A copy of this test program, its own process, that runs only the test `filter` names, as the
+// child that takes the foreground.
+bool StartTheForegroundTaker(const wchar_t* filter, PROCESS_INFORMATION& pi) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + filter;
+    SetEnvironmentVariableW(kTakerVariable, L"1");
+    STARTUPINFOW si{sizeof(si)};
+    const BOOL started =
+        CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(kTakerVariable, nullptr);
+    return started != FALSE;
+}
+
 class SaverForeground : public SaverTest {
 protected:
     SaverForeground() : SaverTest({.speed = nullptr, .zeroCursorCounter = true}) {}
@@ -52,17 +66,8 @@ TEST_F(SaverForeground, AnotherProgramsWindowTakingTheForegroundEndsTheSaverAndR
     PumpMessages(200);
     ASSERT_TRUE(Saver().IsLoaded());
 
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine =
-        L"\"" + std::wstring(self) + L"\" --gtest_filter=SaverForeground.AnotherProgramsWindowTaking*";
-    SetEnvironmentVariableW(kTakerVariable, L"1");
-    STARTUPINFOW si{sizeof(si)};
     PROCESS_INFORMATION pi{};
-    const BOOL started =
-        CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableW(kTakerVariable, nullptr);
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartTheForegroundTaker(L"SaverForeground.AnotherProgramsWindowTaking*", pi));
 
     EXPECT_TRUE(PumpUntil([&] { return !Saver().IsLoaded(); }, 10000)) << "the saver stayed up behind the window";
     EXPECT_EQ(CursorCounter(), 0) << "the cursor is restored";
@@ -139,17 +144,8 @@ TEST_F(SaverForeground, LosingTheActivationBeforeItWasEverActiveEndsNothingWithA
         TakeTheForeground();
         return;
     }
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine =
-        L"\"" + std::wstring(self) + L"\" --gtest_filter=SaverForeground.LosingTheActivationBeforeItWasEver*";
-    SetEnvironmentVariableW(kTakerVariable, L"1");
-    STARTUPINFOW si{sizeof(si)};
     PROCESS_INFORMATION pi{};
-    const BOOL started =
-        CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableW(kTakerVariable, nullptr);
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartTheForegroundTaker(L"SaverForeground.LosingTheActivationBeforeItWasEver*", pi));
     const bool otherInFront = PumpUntil(
         [&] {
             DWORD pid = 0;
