@@ -53,15 +53,6 @@ std::uint32_t OnTheDisplay(const ColourSpace& space, const DisplayColour& displa
     return ColourTransform(space, display.Target()).Convert(rgb);
 }
 
-int Distance(std::uint32_t a, std::uint32_t b) {
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        worst =
-            std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return worst;
-}
-
 TEST(DisplayColour, AnXDisplayWithoutAProfileIsNamedTheDefaultSrgbProfileAndIsAnSrgbDisplay) {
     const std::wstring path = MonitorProfilePath(PrimaryMonitor());
     ASSERT_FALSE(path.empty()) << "GetICMProfileW named no profile";
@@ -165,7 +156,8 @@ TEST(DisplayColour, PicturesLoadedForADisplayComeOutInItsColours) {
         {"Adobe RGB PNG", L"adobe.png",
          WithIccProfile(EncodeWithWic(GUID_ContainerFormatPng, 16, 16, solid), icc::AdobeRgbProfile(4)), kStored},
     };
-    ASSERT_GT(Distance(OnTheDisplay(SrgbSpace(), adobe, kStored), kStored), 20) << "the display is not told from sRGB";
+    ASSERT_GT(ColourDistance(OnTheDisplay(SrgbSpace(), adobe, kStored), kStored), 20)
+        << "the display is not told from sRGB";
     for (const auto& c : cases) {
         const auto path = (dir / c.name).wstring();
         WriteBytes(path, c.bytes);
@@ -174,7 +166,8 @@ TEST(DisplayColour, PicturesLoadedForADisplayComeOutInItsColours) {
         auto picture = LoadPicture(path, options);
         ASSERT_TRUE(picture.has_value()) << c.what;
         const std::uint32_t shown = DrawPicture(*picture, 16, 16, 0xFF00FF).at(8, 8) & 0xFFFFFF;
-        EXPECT_LE(Distance(shown, c.expected), 1) << c.what << ": " << std::hex << shown << " against " << c.expected;
+        EXPECT_LE(ColourDistance(shown, c.expected), 1)
+            << c.what << ": " << std::hex << shown << " against " << c.expected;
         // For an sRGB display the untagged and sRGB ones keep their stored values.
         auto onSrgb = LoadPicture(path);
         ASSERT_TRUE(onSrgb.has_value());
@@ -215,7 +208,7 @@ TEST_F(SaverInTheDisplaysColours, ConvertsForThePrimaryMonitorAndReadsItsColours
     EXPECT_EQ(reads_, 1) << "read once at the start, not per picture";
     EXPECT_EQ(asked_, PrimaryMonitor());
     const std::uint32_t converted = OnTheDisplay(SrgbSpace(), AdobeRgbDisplay(profiles_), kStored);
-    EXPECT_LE(Distance(AtTheCentre(), converted), 1) << std::hex << AtTheCentre() << " against " << converted;
+    EXPECT_LE(ColourDistance(AtTheCentre(), converted), 1) << std::hex << AtTheCentre() << " against " << converted;
     Tick();
     EXPECT_EQ(reads_, 1) << "a second picture reads nothing again";
 
@@ -259,7 +252,7 @@ TEST(SetupInTheDisplaysColours, ThePreviewIsConvertedForTheMonitorTheDialogIsOn)
     RedrawWindow(image, nullptr, nullptr, RDW_UPDATENOW);
     const std::uint32_t shown = CaptureScreen(r).at((r.right - r.left) / 2, (r.bottom - r.top) / 2);
     const std::uint32_t converted = OnTheDisplay(SrgbSpace(), AdobeRgbDisplay(dir), kStored);
-    EXPECT_LE(Distance(shown, converted), 1) << std::hex << shown << " against " << converted;
+    EXPECT_LE(ColourDistance(shown, converted), 1) << std::hex << shown << " against " << converted;
     form.Unload();
     PumpMessages(20);
     DeleteProgramSettings();

@@ -33,15 +33,6 @@ std::uint32_t Bands(int x, int) {
     return 0xFF000000u | kStored[x / 16];
 }
 
-int Distance(std::uint32_t a, std::uint32_t b) {
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        worst =
-            std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return worst;
-}
-
 struct FormatCase {
     const char* name;
     const wchar_t* fileName;
@@ -78,7 +69,7 @@ class ConvertsAnEmbeddedProfile : public ::testing::TestWithParam<FormatCase> {}
 void ExpectBands(const Pixels& p, const std::uint32_t (&expected)[4], int tolerance, const char* what) {
     for (int band = 0; band < 4; ++band) {
         const std::uint32_t got = p.at(p.width * (2 * band + 1) / 8, p.height / 2);
-        EXPECT_LE(Distance(got, expected[band]), tolerance)
+        EXPECT_LE(ColourDistance(got, expected[band]), tolerance)
             << what << " band " << band << ": " << std::hex << got << " against " << expected[band];
     }
 }
@@ -153,7 +144,7 @@ TEST(PictureLoaderColour, AGreyProfileConvertsAGreyJpeg) {
     WriteBytes(path, WithIccProfile(GreyJpeg(16, 16, 50), icc::GreyProfile(icc::CurvGamma(2.2))));
     auto picture = LoadPicture(path);
     ASSERT_TRUE(picture.has_value());
-    EXPECT_LE(Distance(DrawPicture(*picture, 16, 16, kMagenta).at(8, 8), 0x2E2E2E), 2);
+    EXPECT_LE(ColourDistance(DrawPicture(*picture, 16, 16, kMagenta).at(8, 8), 0x2E2E2E), 2);
 }
 
 TEST(PictureLoaderColour, ACameraJpegNamingAdobeRgbInExifIsConverted) {
