@@ -234,6 +234,29 @@ def screen_is(colour):
     return all(shot.pixel(x, y) == colour for y in range(0, shot.height, 8) for x in range(0, shot.width, 8))
 
 
+def slot_key(slot):
+    """The settings key of slot 1 to 20."""
+    names = ["One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve",
+             "Thirteen", "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"]
+    return "Picture" + names[slot - 1]
+
+
+def solid_bmp(folder, name, size, colour):
+    """A one-colour BMP made with ImageMagick; returns its Windows path."""
+    path = os.path.join(folder, name)
+    w, h = size
+    run(["convert", "-size", f"{w}x{h}", "xc:#%02X%02X%02X" % colour, "-type", "TrueColor", "BMP3:" + path],
+        check=True)
+    return windows_path(path)
+
+
+def centred_box(size):
+    """Where the saver puts a picture: each size halved on its own, as (left, top, right, bottom)."""
+    w, h = size
+    left, top = SCREEN_SIZE[0] // 2 - w // 2, SCREEN_SIZE[1] // 2 - h // 2
+    return left, top, left + w, top + h
+
+
 class ScrTestCase(unittest.TestCase):
     """Starts every test from an empty settings key and a pointer in a known place, and ends any
     copy of the program that a test left running."""
@@ -259,3 +282,14 @@ class ScrTestCase(unittest.TestCase):
         proc = start_scr(*args)
         self.procs.append(proc)
         return proc
+
+    def start_black(self, slots, speed="500"):
+        """Starts the saver with these slots ({number: Windows path}) at this speed; returns the
+        process and the seconds from its start to a black screen."""
+        for number, path in slots.items():
+            reg_set("PicturePath", slot_key(number), path)
+        reg_set("ImageSpeed", "Speed", speed)
+        started = time.monotonic()
+        proc = self.start("/s")
+        self.assertTrue(wait_for(lambda: screen_is((0, 0, 0)), 15, 0.02), "the screen did not turn black")
+        return proc, time.monotonic() - started

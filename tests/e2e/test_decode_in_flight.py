@@ -40,13 +40,7 @@ class DecodeInFlight(ScrTestCase):
 
     def start_black(self, slot_one):
         """Starts the saver; returns (process, seconds from start to a black screen)."""
-        if slot_one:
-            reg_set("PicturePath", "PictureOne", slot_one)
-        reg_set("ImageSpeed", "Speed", "500")
-        started = time.monotonic()
-        proc = self.start("/s")
-        self.assertTrue(wait_for(lambda: screen_is(BLACK), 15, 0.02), "the screen did not turn black")
-        return proc, time.monotonic() - started
+        return super().start_black({1: slot_one} if slot_one else {})
 
     def time_to_picture(self):
         """Seconds from the start to the large picture on the screen, with nothing pressed."""

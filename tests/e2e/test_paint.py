@@ -2,33 +2,18 @@
 nothing shows black, so a black screen alone proves nothing: here a large picture is up first, and
 when a small one replaces it, the part the large one covered can only turn black by the saver
 painting its window; the small one's exact colour, centred, is its picture box's paint."""
-import os
 import shutil
 import tempfile
 import time
 import unittest
 
 import harness
-from harness import ScrTestCase, reg_set, wait_exit, wait_for, windows_path, xdotool
+from harness import ScrTestCase, centred_box, reg_set, solid_bmp, wait_exit, wait_for, xdotool
 
 WIDTH, HEIGHT = harness.SCREEN_SIZE
 BLACK = (0, 0, 0)
 LARGE = ((900, 700), (255, 0, 255))
 SMALL = ((121, 91), (0, 255, 0))
-
-
-def solid_bmp(folder, name, size, colour):
-    path = os.path.join(folder, name)
-    w, h = size
-    harness.run(["convert", "-size", f"{w}x{h}", "xc:#%02X%02X%02X" % colour, "-type", "TrueColor",
-                 "BMP3:" + path], check=True)
-    return windows_path(path)
-
-
-def centred_box(size):
-    w, h = size
-    left, top = WIDTH // 2 - w // 2, HEIGHT // 2 - h // 2
-    return left, top, left + w, top + h
 
 
 class SaverPaint(ScrTestCase):

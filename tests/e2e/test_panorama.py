@@ -81,14 +81,8 @@ class Panorama(ScrTestCase):
         xdotool("mousemove", 0, 0)
 
     def start_black(self, slot_one, slot_two=None, speed="500"):
-        if slot_one:
-            reg_set("PicturePath", "PictureOne", slot_one)
-        if slot_two:
-            reg_set("PicturePath", "PictureTwo", slot_two)
-        reg_set("ImageSpeed", "Speed", speed)
-        proc = self.start("/s")
-        self.assertTrue(wait_for(lambda: screen_is(BLACK), 15, 0.02), "the screen did not turn black")
-        return proc
+        slots = {1: slot_one, 2: slot_two}
+        return super().start_black({n: p for n, p in slots.items() if p}, speed)[0]
 
     def test_the_panorama_shows_and_its_memory_is_given_back_after_the_next_slot(self):
         # Slow enough that each picture stays up for a few screenshots.

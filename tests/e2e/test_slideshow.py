@@ -7,29 +7,13 @@ import time
 import unittest
 
 import harness
-from harness import ScrTestCase, reg_set, wait_exit, windows_path, xdotool
+from harness import ScrTestCase, centred_box, reg_set, slot_key, solid_bmp, wait_exit, xdotool
 
 # Long enough that the screenshots (one every 0.1-0.5 s on a busy machine) time each picture to
 # well under a quarter of an interval: the durations compared below differ by half an interval or
 # more, at least two sampling periods.
 SPEED_MS = 2000
 WIDTH, HEIGHT = harness.SCREEN_SIZE
-
-
-def solid_bmp(folder, name, size, colour):
-    """A one-colour BMP made with ImageMagick; returns its Windows path."""
-    path = os.path.join(folder, name)
-    w, h = size
-    harness.run(["convert", "-size", f"{w}x{h}", "xc:#%02X%02X%02X" % colour, "-type", "TrueColor",
-                 "BMP3:" + path], check=True)
-    return windows_path(path)
-
-
-def centred_box(size):
-    """Where the saver puts a picture: each size halved on its own, as (left, top, right, bottom)."""
-    w, h = size
-    left, top = WIDTH // 2 - w // 2, HEIGHT // 2 - h // 2
-    return left, top, left + w, top + h
 
 
 class Slideshow(ScrTestCase):
@@ -46,7 +30,7 @@ class Slideshow(ScrTestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
         for slot, (size, colour) in self.PICTURES.items():
             path = solid_bmp(self.folder, f"slot{slot}.bmp", size, colour)
-            reg_set("PicturePath", harness_key(slot), path)
+            reg_set("PicturePath", slot_key(slot), path)
         reg_set("ImageSpeed", "Speed", str(SPEED_MS))
         # The saver parks the cursor at (0, 0) at every picture; from there that is no movement.
         xdotool("mousemove", 0, 0)
@@ -113,12 +97,6 @@ class Slideshow(ScrTestCase):
         self.assertGreater(states[1][2] - states[1][1], SPEED_MS / 1000 * 1.2)
         xdotool("key", "Escape")
         self.assertEqual(wait_exit(proc, 10), 0)
-
-
-def harness_key(slot):
-    names = ["One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve",
-             "Thirteen", "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"]
-    return "Picture" + names[slot - 1]
 
 
 if __name__ == "__main__":
