@@ -18,15 +18,15 @@ STORED = (127, 30, 137)
 SIZE = (200, 100)
 
 
-def adobe_rgb_profile():
-    """A version-2 Adobe RGB (1998) profile: D50-adapted colorants and a gamma of 563/256."""
+def matrix_profile(description, red, green, blue, gamma_256):
+    """A version-2 matrix/TRC RGB display profile: D50-adapted colorants and one gamma curve."""
     def xyz(x, y, z):
         return b"XYZ \0\0\0\0" + struct.pack(">iii", *(round(v * 65536) for v in (x, y, z)))
-    curve = b"curv\0\0\0\0" + struct.pack(">IH", 1, 563) + b"\0\0"
-    tags = [(b"wtpt", xyz(0.9642, 1.0, 0.8249)), (b"rXYZ", xyz(0.609741, 0.311111, 0.019470)),
-            (b"gXYZ", xyz(0.205276, 0.625671, 0.060867)), (b"bXYZ", xyz(0.149185, 0.063217, 0.744568)),
-            (b"rTRC", curve), (b"gTRC", curve), (b"bTRC", curve),
-            (b"desc", b"desc\0\0\0\0" + struct.pack(">I", 10) + b"Adobe RGB\0" + b"\0" * 79)]
+    curve = b"curv\0\0\0\0" + struct.pack(">IH", 1, gamma_256) + b"\0\0"
+    text = description.encode() + b"\0"
+    tags = [(b"wtpt", xyz(0.9642, 1.0, 0.8249)), (b"rXYZ", xyz(*red)), (b"gXYZ", xyz(*green)),
+            (b"bXYZ", xyz(*blue)), (b"rTRC", curve), (b"gTRC", curve), (b"bTRC", curve),
+            (b"desc", b"desc\0\0\0\0" + struct.pack(">I", len(text)) + text + b"\0" * 79)]
     table, data = b"", b""
     start = 128 + 4 + 12 * len(tags)
     for signature, body in tags:
@@ -37,6 +37,12 @@ def adobe_rgb_profile():
     header += b"acsp" + b"\0" * 28 + struct.pack(">iii", 63190, 65536, 54061)
     header += b"\0" * (128 - len(header))
     return header + struct.pack(">I", len(tags)) + table + data
+
+
+def adobe_rgb_profile():
+    """A version-2 Adobe RGB (1998) profile: D50-adapted colorants and a gamma of 563/256."""
+    return matrix_profile("Adobe RGB", (0.609741, 0.311111, 0.019470), (0.205276, 0.625671, 0.060867),
+                          (0.149185, 0.063217, 0.744568), 563)
 
 
 def first_pixel(path, *options):
@@ -53,6 +59,45 @@ def srgb_profile():
 
 def distance(a, b):
     return max(abs(x - y) for x, y in zip(a, b))
+
+
+class ShownOnTheScreen:
+    """What the built program puts on the screen for a picture: the saver and the preview."""
+
+    def shown_by_the_saver(self, path):
+        """The colour at the screen's centre once the saver has put the picture up."""
+        harness.reg_set("PicturePath", "PictureOne", harness.windows_path(path))
+        harness.reg_set("ImageSpeed", "Speed", "1000")
+        self.assertTrue(harness.move_pointer(0, 0))
+        saver = self.start("/s")
+        centre = (harness.SCREEN_SIZE[0] // 2, harness.SCREEN_SIZE[1] // 2)
+        seen = []
+
+        def shown():
+            # The saver's black screen, and the picture on it.
+            shot = harness.screenshot()
+            seen.append(shot.pixel(*centre))
+            return saver.poll() is not None or (shot.pixel(4, 4) == (0, 0, 0) and seen[-1] != (0, 0, 0))
+
+        self.assertTrue(wait_for(shown, 15, 0.2) and saver.poll() is None, "the saver did not show the picture")
+        harness.save_screenshot("colour-saver")
+        harness.stop(saver)
+        return seen[-1]
+
+    def shown_in_the_preview(self, path, expected):
+        """The colour at the preview's centre once the picture chosen for slot 2 is in it (waiting
+        a while for the expected one), the dialog closed after."""
+        proc, dialog = self.open("/c")
+        self.click(dialog.centre(slot_button(2), FRAMES["Frame1"]))
+        self.choose_in_file_dialog(harness.windows_path(path))
+        x0, y0, x1, y1 = dialog.rect(IMAGE1, FRAMES["Frame2"])
+        centre = ((x0 + x1) // 2, (y0 + y1) // 2)
+        wait_for(lambda: distance(harness.screenshot().pixel(*centre), expected) <= 2, 5, 0.2)
+        harness.save_screenshot("colour-preview")
+        shown = harness.screenshot().pixel(*centre)
+        xdotool("key", "alt+F4")
+        wait_exit(proc, 10)
+        return shown
 
 
 class ColourFixtures:
@@ -75,7 +120,7 @@ class ColourFixtures:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-class SaverColours(ColourFixtures, ScrTestCase):
+class SaverColours(ShownOnTheScreen, ColourFixtures, ScrTestCase):
     def setUp(self):
         super().setUp()
         self.make_fixtures()
@@ -83,26 +128,6 @@ class SaverColours(ColourFixtures, ScrTestCase):
     def tearDown(self):
         super().tearDown()
         self.remove_fixtures()
-
-    def shown_by_the_saver(self, path):
-        """The colour at the screen's centre once the saver has put the picture up."""
-        harness.reg_set("PicturePath", "PictureOne", harness.windows_path(path))
-        harness.reg_set("ImageSpeed", "Speed", "1000")
-        self.assertTrue(harness.move_pointer(0, 0))
-        saver = self.start("/s")
-        centre = (harness.SCREEN_SIZE[0] // 2, harness.SCREEN_SIZE[1] // 2)
-        seen = []
-
-        def shown():
-            # The saver's black screen, and the picture on it.
-            shot = harness.screenshot()
-            seen.append(shot.pixel(*centre))
-            return saver.poll() is not None or (shot.pixel(4, 4) == (0, 0, 0) and seen[-1] != (0, 0, 0))
-
-        self.assertTrue(wait_for(shown, 15, 0.2) and saver.poll() is None, "the saver did not show the picture")
-        harness.save_screenshot("colour-saver")
-        harness.stop(saver)
-        return seen[-1]
 
     def test_an_embedded_adobe_rgb_profile_is_shown_in_srgb(self):
         for kind, path in self.pictures.items():
@@ -118,7 +143,7 @@ class SaverColours(ColourFixtures, ScrTestCase):
         self.assertLessEqual(distance(shown, first_pixel(self.untagged)), 1, shown)
 
 
-class PreviewColours(ColourFixtures, SetupDialogDriver, ScrTestCase):
+class PreviewColours(ShownOnTheScreen, ColourFixtures, SetupDialogDriver, ScrTestCase):
     choose_in_file_dialog = test_slots.SlotChoice.choose_in_file_dialog
 
     def setUp(self):
@@ -132,14 +157,5 @@ class PreviewColours(ColourFixtures, SetupDialogDriver, ScrTestCase):
     def test_the_preview_shows_an_embedded_profile_in_srgb(self):
         path = self.pictures["jpg"]
         expected = first_pixel(path, "-profile", srgb_profile())
-        proc, dialog = self.open("/c")
-        self.click(dialog.centre(slot_button(2), FRAMES["Frame1"]))
-        self.choose_in_file_dialog(harness.windows_path(path))
-        x0, y0, x1, y1 = dialog.rect(IMAGE1, FRAMES["Frame2"])
-        centre = ((x0 + x1) // 2, (y0 + y1) // 2)
-        wait_for(lambda: distance(harness.screenshot().pixel(*centre), expected) <= 2, 5, 0.2)
-        harness.save_screenshot("colour-preview")
-        shown = harness.screenshot().pixel(*centre)
+        shown = self.shown_in_the_preview(path, expected)
         self.assertLessEqual(distance(shown, expected), 2, f"{shown} against {expected}")
-        xdotool("key", "alt+F4")
-        wait_exit(proc, 10)

@@ -6,14 +6,13 @@ with no profile, a broken one or the sRGB one, every picture shows exactly as on
 import ctypes
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 
 import harness
-from harness import ScrTestCase, wait_exit, wait_for, xdotool
-from test_colour import distance, first_pixel, srgb_profile
-from test_setup import FRAMES, IMAGE1, SetupDialogDriver, slot_button
+from harness import ScrTestCase
+from test_colour import ShownOnTheScreen, adobe_rgb_profile, distance, first_pixel, matrix_profile, srgb_profile
+from test_setup import SetupDialogDriver
 import test_slots
 
 # A saturated colour that every space here holds apart from the others.
@@ -21,29 +20,7 @@ STORED = (40, 200, 60)
 SIZE = (200, 100)
 
 
-def matrix_profile(description, red, green, blue, gamma_256):
-    """A version-2 matrix/TRC RGB display profile: D50-adapted colorants and one gamma curve."""
-    def xyz(x, y, z):
-        return b"XYZ \0\0\0\0" + struct.pack(">iii", *(round(v * 65536) for v in (x, y, z)))
-    curve = b"curv\0\0\0\0" + struct.pack(">IH", 1, gamma_256) + b"\0\0"
-    text = description.encode() + b"\0"
-    tags = [(b"wtpt", xyz(0.9642, 1.0, 0.8249)), (b"rXYZ", xyz(*red)), (b"gXYZ", xyz(*green)),
-            (b"bXYZ", xyz(*blue)), (b"rTRC", curve), (b"gTRC", curve), (b"bTRC", curve),
-            (b"desc", b"desc\0\0\0\0" + struct.pack(">I", len(text)) + text + b"\0" * 79)]
-    table, data = b"", b""
-    start = 128 + 4 + 12 * len(tags)
-    for signature, body in tags:
-        table += signature + struct.pack(">II", start + len(data), len(body))
-        data += body + b"\0" * (-len(body) % 4)
-    size = start + len(data)
-    header = struct.pack(">I4sI4s4s4s", size, b"none", 0x02100000, b"mntr", b"RGB ", b"XYZ ") + b"\0" * 12
-    header += b"acsp" + b"\0" * 28 + struct.pack(">iii", 63190, 65536, 54061)
-    header += b"\0" * (128 - len(header))
-    return header + struct.pack(">I", len(tags)) + table + data
-
-
-ADOBE_RGB = matrix_profile("Adobe RGB display", (0.609741, 0.311111, 0.019470), (0.205276, 0.625671, 0.060867),
-                           (0.149185, 0.063217, 0.744568), 563)
+ADOBE_RGB = adobe_rgb_profile()
 PROPHOTO = matrix_profile("ProPhoto", (0.7977, 0.2880, 0.0), (0.1352, 0.7119, 0.0), (0.0313, 0.0001, 0.8249), 461)
 
 
@@ -111,7 +88,7 @@ class DisplayColourFixtures:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-class SaverInTheDisplaysColours(DisplayColourFixtures, ScrTestCase):
+class SaverInTheDisplaysColours(ShownOnTheScreen, DisplayColourFixtures, ScrTestCase):
     def setUp(self):
         super().setUp()
         self.make_fixtures()
@@ -119,24 +96,6 @@ class SaverInTheDisplaysColours(DisplayColourFixtures, ScrTestCase):
     def tearDown(self):
         super().tearDown()
         self.remove_fixtures()
-
-    def shown_by_the_saver(self, path):
-        """The colour at the screen's centre once the saver has put the picture up."""
-        harness.reg_set("PicturePath", "PictureOne", harness.windows_path(path))
-        harness.reg_set("ImageSpeed", "Speed", "1000")
-        self.assertTrue(harness.move_pointer(0, 0))
-        saver = self.start("/s")
-        centre = (harness.SCREEN_SIZE[0] // 2, harness.SCREEN_SIZE[1] // 2)
-        seen = []
-
-        def shown():
-            shot = harness.screenshot()
-            seen.append(shot.pixel(*centre))
-            return saver.poll() is not None or (shot.pixel(4, 4) == (0, 0, 0) and seen[-1] != (0, 0, 0))
-
-        self.assertTrue(wait_for(shown, 15, 0.2) and saver.poll() is None, "the saver did not show the picture")
-        harness.stop(saver)
-        return seen[-1]
 
     def test_every_picture_is_shown_in_the_colours_of_the_displays_profile(self):
         publish_display_profile(ADOBE_RGB)
@@ -162,7 +121,7 @@ class SaverInTheDisplaysColours(DisplayColourFixtures, ScrTestCase):
                 self.assertLessEqual(distance(shown, expected), 2, f"{name}: {shown} against {expected}")
 
 
-class PreviewInTheDisplaysColours(DisplayColourFixtures, SetupDialogDriver, ScrTestCase):
+class PreviewInTheDisplaysColours(ShownOnTheScreen, DisplayColourFixtures, SetupDialogDriver, ScrTestCase):
     choose_in_file_dialog = test_slots.SlotChoice.choose_in_file_dialog
 
     def setUp(self):
@@ -177,13 +136,5 @@ class PreviewInTheDisplaysColours(DisplayColourFixtures, SetupDialogDriver, ScrT
         publish_display_profile(ADOBE_RGB)
         expected = self.in_the_display_profile("untagged")
         self.assertGreater(distance(expected, STORED), 10)
-        proc, dialog = self.open("/c")
-        self.click(dialog.centre(slot_button(2), FRAMES["Frame1"]))
-        self.choose_in_file_dialog(harness.windows_path(self.pictures["untagged"]))
-        x0, y0, x1, y1 = dialog.rect(IMAGE1, FRAMES["Frame2"])
-        centre = ((x0 + x1) // 2, (y0 + y1) // 2)
-        wait_for(lambda: distance(harness.screenshot().pixel(*centre), expected) <= 2, 5, 0.2)
-        shown = harness.screenshot().pixel(*centre)
+        shown = self.shown_in_the_preview(self.pictures["untagged"], expected)
         self.assertLessEqual(distance(shown, expected), 2, f"{shown} against {expected}")
-        xdotool("key", "alt+F4")
-        wait_exit(proc, 10)
