@@ -2,6 +2,7 @@
 // or announced after it, and never a wait for the thread), a thread that cannot start, a decode
 // that runs out of memory or throws, and the exit guard's view of a thread that is still there.
 
+#include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/FailingAllocations.h"
 #include "win32/fixtures/HeldDecoder.h"
 #include "win32/fixtures/HeldStampReader.h"
@@ -48,23 +49,6 @@ private:
     static inline std::atomic<int> announced_{0};
     HWND hwnd_ = nullptr;
 };
-
-// The stamp as the file system gives it, read here without the worker's code.
-FileStamp StampReadHere(const std::wstring& path) {
-    UniqueHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    LARGE_INTEGER size{};
-    FILETIME written{};
-    BY_HANDLE_FILE_INFORMATION identity{};
-    FILE_BASIC_INFO basic{};
-    EXPECT_TRUE(GetFileSizeEx(f.get(), &size));
-    EXPECT_TRUE(GetFileTime(f.get(), nullptr, nullptr, &written));
-    EXPECT_TRUE(GetFileInformationByHandle(f.get(), &identity));
-    EXPECT_TRUE(GetFileInformationByHandleEx(f.get(), FileBasicInfo, &basic, sizeof(basic)));
-    return FileStamp{static_cast<std::uint64_t>(size.QuadPart),
-                     (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime,
-                     static_cast<std::uint64_t>(basic.ChangeTime.QuadPart), identity.dwVolumeSerialNumber,
-                     (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow};
-}
 
 class PictureWorkerTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // rewrite that sets the date back, a file replaced by another of the same size and date, and a
 // link pointed at another file or whose target is rewritten.
 
+#include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
 #include "pictures/decoding/StampOfFile.h"
 #include "platform/Handles.h"
@@ -62,24 +63,6 @@ struct PlainPathsCapped {
 
 std::uint64_t Join(DWORD high, DWORD low) {
     return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
-// The stamp as the file system gives it, read here through the \\?\ form with calls of its own.
-FileStamp StampReadHere(const std::wstring& path) {
-    const std::wstring longForm = L"\\\\?\\" + path;
-    UniqueHandle f(CreateFileW(longForm.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr));
-    LARGE_INTEGER size{};
-    FILETIME written{};
-    BY_HANDLE_FILE_INFORMATION identity{};
-    FILE_BASIC_INFO basic{};
-    EXPECT_TRUE(GetFileSizeEx(f.get(), &size));
-    EXPECT_TRUE(GetFileTime(f.get(), nullptr, nullptr, &written));
-    EXPECT_TRUE(GetFileInformationByHandle(f.get(), &identity));
-    EXPECT_TRUE(GetFileInformationByHandleEx(f.get(), FileBasicInfo, &basic, sizeof(basic)));
-    return FileStamp{static_cast<std::uint64_t>(size.QuadPart), Join(written.dwHighDateTime, written.dwLowDateTime),
-                     static_cast<std::uint64_t>(basic.ChangeTime.QuadPart), identity.dwVolumeSerialNumber,
-                     Join(identity.nFileIndexHigh, identity.nFileIndexLow)};
 }
 
 FILETIME LastWriteOf(const std::wstring& path) {
