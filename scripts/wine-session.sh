@@ -78,9 +78,12 @@ velmorant_start_wineserver() {
 # Makes the template prefix when this Wine version has none yet; sets VELMORANT_TEMPLATE_PREFIX.
 velmorant_template_prefix() {
     local version dir
-    version=$(wine --version 2>/dev/null | tr -cs 'A-Za-z0-9.-' '_')
+    # A prefix lists the fonts it found when it was made, so Wine's own fonts (fonts-wine: Tahoma,
+    # which "MS Shell Dlg" maps to) are part of the template's name: installed later, they make a new one.
+    version=$(wine --version 2>/dev/null)-fonts-$(dpkg-query -W -f='${Version}' fonts-wine 2>/dev/null || echo none)
+    version=$(tr -cs 'A-Za-z0-9.-' '_' <<<"$version")
     # The number at the end changes whenever the settings below change.
-    dir=$velmorant_root/build/wine-template/$version-1
+    dir=$velmorant_root/build/wine-template/$version-4
     if [[ ! -f "$dir/.velmorant-ready" ]]; then
         velmorant_stop_wineserver "$dir"
         rm -rf "$dir"
@@ -89,6 +92,15 @@ velmorant_template_prefix() {
             export WINEPREFIX=$dir
             wineboot -i >/dev/null 2>&1
             wineserver -w
+            # Wine's own fonts where Windows keeps its fonts: this Wine does not look for them in
+            # its data folder, and without Tahoma the dialog font falls to whatever face the machine has.
+            # Its Tahoma Bold is left out: that file has the regular outlines (only its small bitmaps are
+            # bold), so above 16 pixels a bold caption would look normal; without it Wine draws the bold
+            # from Tahoma itself, emboldened, as heavy as Windows' Tahoma Bold at every size.
+            if [[ -d /usr/share/wine/fonts ]]; then
+                find /usr/share/wine/fonts -maxdepth 1 -type f ! -name tahomabd.ttf \
+                    -exec cp -t "$dir/drive_c/windows/Fonts/" {} +
+            fi
             # A crash fails at once instead of waiting in the debugger's dialog; windows go the
             # moment they are destroyed, without a window manager's delay.
             wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
