@@ -1,5 +1,5 @@
-// The setup window as built: its properties, every control's place at 96 and 120 dpi, fonts,
-// the slider's settings and the pixels it shows.
+// The setup window as built: its properties, every control's place and every caption inside its
+// control at 96, 120, 144, 192 and 240 dpi, fonts, the slider's settings and the pixels it shows.
 
 #include "win32/fixtures/frmSetupFixture.h"
 
@@ -10,6 +10,8 @@
 #include "resource.h"
 #include "settings/PictureSlot.h"
 #include "setup/SetupLayout.h"
+
+#include <algorithm>
 
 namespace velmorant::testing {
 namespace {
@@ -28,7 +30,23 @@ TEST_P(SetupAtDpi, ClientAreaHasItsSizeAndPlace) {
     RECT client{};
     GetClientRect(form_.hwnd(), &client);
     EXPECT_EQ(client.right, Px(4992, dpi));
-    EXPECT_EQ(client.bottom, Px(4632, dpi));
+    // No window is taller than the system's largest tracking size (about the screen's height): at
+    // 250 % the dialog is taller than a 1024 x 768 screen allows, on Windows as under Wine, and is cut
+    // to the screen at the bottom of its client area.
+    const auto style = static_cast<DWORD>(GetWindowLongW(form_.hwnd(), GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(form_.hwnd(), GWL_EXSTYLE));
+    const RECT full = WindowRectForClient(RECT{0, 0, Px(4992, dpi), Px(4632, dpi)}, style, exStyle, dpi);
+    if (full.bottom - full.top <= GetSystemMetrics(SM_CYMAXTRACK) - 40) {
+        EXPECT_EQ(client.bottom, Px(4632, dpi));
+    } else {
+        RECT outer{};
+        GetWindowRect(form_.hwnd(), &outer);
+        EXPECT_LT(client.bottom, Px(4632, dpi));
+        EXPECT_GE(outer.bottom - outer.top, GetSystemMetrics(SM_CYSCREEN));
+    }
+    if (dpi <= 192) {
+        EXPECT_EQ(client.bottom, Px(4632, dpi)) << "the dialog fits the screen up to 200 %";
+    }
     if (dpi == 120) {
         EXPECT_EQ(client.right, 416);
         EXPECT_EQ(client.bottom, 386);
@@ -88,7 +106,35 @@ TEST_P(SetupAtDpi, FontsAreArialNineOrTheDialogFontForTheDensity) {
     EXPECT_NE(SendMessageW(Ctl(L"Frame1"), WM_GETFONT, 0, 0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, SetupAtDpi, ::testing::Values(96, 120, 144));
+TEST_P(SetupAtDpi, EveryCaptionFitsInsideItsControl) {
+    const int dpi = GetParam();
+    OpenOnScreen(dpi);
+    ASSERT_TRUE(form_.SetSlotBold(20, true)); // the widest caption, bold
+    WindowDc dc(form_.hwnd());
+    for (const SetupControl& c : SetupControls()) {
+        if (c.caption.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(Narrow(c.name));
+        HWND h = Ctl(c.name);
+        SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+        const std::wstring text = TextOf(h);
+        RECT extent{0, 0, 0, 0};
+        DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+        RECT client{};
+        GetClientRect(h, &client);
+        // A button draws its caption inside its edge and focus rectangle; a frame's caption starts a
+        // few pixels in from its left end; a label may use its whole width.
+        const int inset = c.kind == ControlKind::Label ? 0 : (4 * dpi + 48) / 96;
+        EXPECT_LE(extent.right, client.right - 2 * inset) << Narrow(text);
+        // The letters down to the baseline (the labels' words have no descenders) stand inside.
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(dc.get(), &tm));
+        EXPECT_LE(c.kind == ControlKind::Label ? tm.tmAscent : extent.bottom, client.bottom) << Narrow(text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, SetupAtDpi, ::testing::Values(96, 120, 144, 192, 240));
 
 // A process reads the display's density when it starts, so a copy of this test program is started
 // on a display set to a known density (LogPixels), and the copy opens the window with none given.
@@ -142,8 +188,8 @@ TEST_P(SetupDisplayDensity, DensityFollowsTheDisplayWhenNoneIsGiven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, SetupDisplayDensity,
-                         ::testing::Values(DisplayDensity{96, 333}, DisplayDensity{120, 416},
-                                           DisplayDensity{144, 499}));
+                         ::testing::Values(DisplayDensity{96, 333}, DisplayDensity{120, 416}, DisplayDensity{144, 499},
+                                           DisplayDensity{192, 666}, DisplayDensity{240, 832}));
 
 TEST_F(SetupWindowTest, ArialNineIsTheFaceTheSystemDrawsWith) {
     Open(120);

@@ -42,13 +42,14 @@ struct Tile {
 };
 
 // The horizontal (or vertical) period with which a band of pixels along the top (or left) edge
-// repeats: the shift between 40 and 150 pixels (less than two periods) under which the band differs least from itself.
-int RepeatPeriod(const Pixels& p, bool horizontal, int band) {
+// repeats: the shift between shortest and longest pixels (less than two periods) under which the
+// band differs least from itself.
+int RepeatPeriod(const Pixels& p, bool horizontal, int band, int shortest = 40, int longest = 150) {
     const int length = horizontal ? p.width : p.height;
     auto pixel = [&](int along, int across) { return horizontal ? p.at(along, across) : p.at(across, along); };
     int best = 0;
     double bestDifference = 1e300;
-    for (int shift = 40; shift <= 150 && shift < length - 40; ++shift) {
+    for (int shift = shortest; shift <= longest && shift < length - 40; ++shift) {
         double difference = 0;
         int count = 0;
         for (int a = 0; a + shift < length; ++a) {
@@ -322,6 +323,43 @@ TEST_F(SetupPaint, At144DpiTheTileKeepsItsPhysicalSize) {
     EXPECT_THAT(RepeatPeriod(p, true, 12), ::testing::AnyOf(128, 129));
     EXPECT_THAT(RepeatPeriod(p, false, 12), ::testing::AnyOf(128, 129));
 }
+
+class SetupPaintAtDpi : public SetupPaint, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SetupPaintAtDpi, TileFillsEveryMarginAtItsPhysicalSize) {
+    const int dpi = GetParam();
+    OpenOnScreen(dpi);
+    const Pixels p = Client();
+    ASSERT_EQ(p.width, (4992 * dpi + 720) / 1440);
+    // What shows of the client area on a 1024 x 768 screen.
+    const int height = std::min(p.height, 768);
+    const int margin = (120 * dpi + 720) / 1440;
+    auto pastel = [&](RECT box) {
+        int count = 0;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                const std::uint32_t c = p.at(x, y);
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                count += r > 140 && g > 140 && b > 140 && c != kButtonFace;
+            }
+        }
+        return static_cast<double>(count) / ((box.right - box.left) * (box.bottom - box.top));
+    };
+    EXPECT_GT(pastel(RECT{0, 0, p.width, margin}), 0.9);                // top
+    EXPECT_GT(pastel(RECT{0, 0, margin, height}), 0.9);                 // left
+    EXPECT_GT(pastel(RECT{p.width - margin, 0, p.width, height}), 0.9); // right
+    if (p.height <= 768) {
+        EXPECT_GT(pastel(RECT{0, p.height - margin, p.width, p.height}), 0.9); // bottom
+    }
+    // The tile is 1284 twips wide: it repeats along the top margin and down the left one with that
+    // period in pixels (between two thirds and four thirds of it, less than two periods).
+    const double period = 1284.0 * dpi / 1440;
+    const int shortest = static_cast<int>(period * 2 / 3), longest = static_cast<int>(period * 4 / 3);
+    EXPECT_NEAR(RepeatPeriod(p, true, margin, shortest, longest), period, 1.0);
+    EXPECT_NEAR(RepeatPeriod(p, false, margin, shortest, longest), period, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, SetupPaintAtDpi, ::testing::Values(96, 120, 144, 192, 240));
 
 TEST_F(SetupPaint, PreviewDrawsItsPictureStretchedInsideItsBorder) {
     TempDir dir;
