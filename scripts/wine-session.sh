@@ -77,11 +77,11 @@ velmorant_start_wineserver() {
 
 # Makes the template prefix when this Wine version has none yet; sets VELMORANT_TEMPLATE_PREFIX.
 velmorant_template_prefix() {
-    local version dir
+    local version dir fonts
     # A prefix lists the fonts it found when it was made, so Wine's own fonts (fonts-wine: Tahoma,
     # which "MS Shell Dlg" maps to) are part of the template's name: installed later, they make a new one.
-    version=$(wine --version 2>/dev/null)-fonts-$(dpkg-query -W -f='${Version}' fonts-wine 2>/dev/null || echo none)
-    version=$(tr -cs 'A-Za-z0-9.-' '_' <<<"$version")
+    fonts=$(dpkg-query -W -f='${Version}' fonts-wine 2>/dev/null || true)
+    version=$(tr -cs 'A-Za-z0-9.-' '_' <<<"$(wine --version 2>/dev/null)-fonts-${fonts:-none}")
     # The number at the end changes whenever the settings below change.
     dir=$velmorant_root/build/wine-template/$version-4
     if [[ ! -f "$dir/.velmorant-ready" ]]; then
