@@ -125,7 +125,7 @@ Status RegistrySettingsStore::SaveSetting(std::wstring_view application, std::ws
     const std::wstring name(key);
     const std::wstring text(value);
     rc = RegSetValueExW(sectionKey.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+                        static_cast<DWORD>(text.size() + 1) * DWORD{sizeof(wchar_t)});
     if (rc != ERROR_SUCCESS) {
         return StoreFailure(rc);
     }

@@ -66,10 +66,11 @@ bool SetupControlSet::Create(HWND form, int dpi) {
                                 r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             break;
         case ControlKind::Slider:
-            h = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM |
-                                    TBS_AUTOTICKS,
-                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
+            h = CreateWindowExW(
+                0, TRACKBAR_CLASSW, L"",
+                // NOLINTNEXTLINE(misc-redundant-expression): TBS_HORZ and TBS_BOTTOM are 0, named for the reader
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, r.left,
+                r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
             if (h) {
                 SendMessageW(h, TBM_SETRANGEMIN, FALSE, kSliderMin);
                 SendMessageW(h, TBM_SETRANGEMAX, FALSE, kSliderMax);

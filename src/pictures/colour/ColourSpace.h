@@ -20,6 +20,7 @@ struct ToneCurve {
     double Linear(double stored) const;
 };
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): clang-tidy 14 flags its own name for the copy's loop over toXyz
 struct ColourSpace {
     bool grey = false; // one channel: the first curve, on the D50 white
     // Rows X, Y, Z; columns the red, green and blue primaries (the profile's colorant tags).

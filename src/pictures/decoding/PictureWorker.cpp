@@ -182,7 +182,7 @@ PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, Fi
         threads.threads.pop_back();
         return;
     }
-    parameter.release();
+    static_cast<void>(parameter.release()); // the thread's from here on
     threads.threads.back() = std::move(thread);
     started_ = true;
 }
