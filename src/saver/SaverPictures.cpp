@@ -55,8 +55,9 @@ void SaverPictures::BeforeTick() {
 void SaverPictures::StartDecode(LoadTicket ticket, const std::wstring& path) {
     // No worker once the show has stopped for the error report.
     if (loader_) {
-        madeFor_.insert_or_assign(ticket, host_.WindowSize());
-        loader_->Decode(ticket, path, host_.LoadOptions());
+        const SIZE window = host_.WindowSize();
+        madeFor_.insert_or_assign(ticket, window);
+        loader_->Decode(ticket, path, host_.LoadOptionsFor(window));
     }
 }
 

@@ -32,10 +32,10 @@ public:
     // Stop the ticks / start the interval again from now.
     virtual void HoldTicks() = 0;
     virtual void RestartTicks() = 0;
-    // How the worker decodes: only the part that shows on the window, at its density.
-    virtual PictureLoadOptions LoadOptions() const = 0;
-    // The size of the window's client area, for which LoadOptions keeps the part that shows.
+    // The size of the window's client area.
     virtual SIZE WindowSize() const = 0;
+    // How the worker decodes for a window of this size: only the part that shows, at its density.
+    virtual PictureLoadOptions LoadOptionsFor(SIZE window) const = 0;
     // The path the walk puts up next, as the store reads now.
     virtual std::wstring NextPath() = 0;
 };

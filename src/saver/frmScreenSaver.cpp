@@ -105,10 +105,8 @@ PictureLoadOptions frmScreenSaver::KeepingWhatShowsOn(int clientWidth, int clien
     return options;
 }
 
-PictureLoadOptions frmScreenSaver::LoadOptions() const {
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    PictureLoadOptions options = KeepingWhatShowsOn(client.right, client.bottom);
+PictureLoadOptions frmScreenSaver::LoadOptionsFor(SIZE window) const {
+    PictureLoadOptions options = KeepingWhatShowsOn(window.cx, window.cy);
     options.dpi = Dpi();
     options.display = display_.Target();
     return options;
@@ -191,9 +189,8 @@ void frmScreenSaver::Form_DisplayChange() {
     // decoded anew is judged by the primary monitor's size against the size the pictures were made
     // for, not by the window's (Windows may have re-fitted the maximised window before this came),
     // and by its colour profile.
-    CoverMonitors(true);
+    const RECT primary = CoverMonitors(true);
     PlacePicture();
-    const RECT primary = PrimaryMonitorRect(monitors_());
     DisplayColour colours = PrimaryColours();
     const bool coloursChanged = !colours.SameAs(display_);
     display_ = std::move(colours);
@@ -216,14 +213,15 @@ void frmScreenSaver::Timer1_Timer() {
     WalkToNextPicture(slideshow_, *this);
 }
 
-void frmScreenSaver::CoverMonitors(bool fitWindow) {
+RECT frmScreenSaver::CoverMonitors(bool fitWindow) {
     const std::vector<MonitorArea> monitors = monitors_();
+    const RECT screen = PrimaryMonitorRect(monitors);
     if (fitWindow) {
-        const RECT screen = PrimaryMonitorRect(monitors);
         SetWindowPos(hwnd(), HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
                      screen.bottom - screen.top, SWP_NOACTIVATE);
     }
     covers_.CoverAnew(hwnd(), CoverLayout(monitors), [this](float x, float y) { Cover_MouseMove(x, y); });
+    return screen;
 }
 
 Expected<std::wstring> frmScreenSaver::ReadSlotPath(const PictureSlot& slot) {

@@ -93,8 +93,9 @@ private:
     // The cursor to (0, 0), and the pointer record told so.
     void ParkPointer();
     void Timer1_Timer();
-    // The saver window on the primary monitor, a cover on each of the others.
-    void CoverMonitors(bool fitWindow);
+    // The saver window on the primary monitor, a cover on each of the others; the primary
+    // monitor's rectangle.
+    RECT CoverMonitors(bool fitWindow);
     // The colours of the primary monitor, read anew.
     DisplayColour PrimaryColours() const;
 
@@ -106,8 +107,8 @@ private:
     void HoldTicks() override { timer1_.Hold(); }
     void RestartTicks() override { timer1_.Restart(); }
     // The screen's density, and only the part that fits the screen.
-    PictureLoadOptions LoadOptions() const override;
     SIZE WindowSize() const override;
+    PictureLoadOptions LoadOptionsFor(SIZE window) const override;
     std::wstring NextPath() override;
 
     SettingsStore& store_;
