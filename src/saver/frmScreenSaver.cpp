@@ -33,9 +33,15 @@ frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, Pic
       colours_(std::move(colours)),
       pictures_(*this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp)) {}
 
-DisplayColour frmScreenSaver::PrimaryColours() const {
+bool frmScreenSaver::FollowPrimaryColours() {
     // The primary monitor has the screen's origin at its top-left corner.
-    return colours_ ? colours_(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
+    DisplayColour colours =
+        colours_ ? colours_(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
+    if (colours.SameAs(display_)) {
+        return false;
+    }
+    display_ = std::move(colours);
+    return true;
 }
 
 Status frmScreenSaver::Load() {
@@ -63,11 +69,18 @@ Status frmScreenSaver::Show() {
     SetForegroundWindow(hwnd());
     SetFocus(hwnd());
     UpdateWindow(hwnd());
+    // Read once the screen is black, not on the way to it: on a display of its own colours slot
+    // 1's decode, started for sRGB at the load, is made anew for them.
+    if (FollowPrimaryColours()) {
+        pictures_.DisplayChanged(WindowSize(), true);
+    }
     return Ok();
 }
 
 void frmScreenSaver::OnDestroyed() {
     pictures_.Forget();
+    // A window loaded again decodes for sRGB until its colours are read.
+    display_ = DisplayColour();
     picture1_.ClearPicture();
 }
 
@@ -191,10 +204,7 @@ void frmScreenSaver::Form_DisplayChange() {
     // and by its colour profile.
     const RECT primary = CoverMonitors(true);
     PlacePicture();
-    DisplayColour colours = PrimaryColours();
-    const bool coloursChanged = !colours.SameAs(display_);
-    display_ = std::move(colours);
-    pictures_.DisplayChanged(SIZE{primary.right - primary.left, primary.bottom - primary.top}, coloursChanged);
+    pictures_.DisplayChanged(SIZE{primary.right - primary.left, primary.bottom - primary.top}, FollowPrimaryColours());
 }
 
 void frmScreenSaver::StopForReport() {
@@ -274,7 +284,6 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (!picture1_.Create(hwnd(), kPicture1Id)) {
             return -1;
         }
-        display_ = PrimaryColours();
         pictures_.Start(hwnd());
         Form_Load();
         return 0;

@@ -96,8 +96,8 @@ private:
     // The saver window on the primary monitor, a cover on each of the others; the primary
     // monitor's rectangle.
     RECT CoverMonitors(bool fitWindow);
-    // The colours of the primary monitor, read anew.
-    DisplayColour PrimaryColours() const;
+    // The colours of the primary monitor, read anew; true when they are others than before.
+    bool FollowPrimaryColours();
 
     Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) override;
     void PutPictureUp(const PictureSlot& slot, const std::wstring& path) override;
@@ -119,7 +119,8 @@ private:
     MonitorSource monitors_;
     CoverSet covers_;
     DisplayColourSource colours_;
-    // The primary monitor's colours, which the pictures are converted for.
+    // The primary monitor's colours, which the pictures are converted for (sRGB until the
+    // window has shown).
     DisplayColour display_;
     SaverPictures pictures_;
     // The saver has been the foreground application at least once.
