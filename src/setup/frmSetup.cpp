@@ -161,9 +161,9 @@ void frmSetup::SetSliderPosition(std::int32_t position) {
     }
 }
 
-void frmSetup::FollowMonitorColours(bool displaysChanged) {
+void frmSetup::FollowMonitorColours() {
     HMONITOR monitor = MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST);
-    if (monitor == monitor_ && !displaysChanged) {
+    if (monitor == monitor_) {
         return;
     }
     monitor_ = monitor;
@@ -276,7 +276,7 @@ Status frmSetup::LoadPreview(const std::wstring& path) {
     GetClientRect(controls_.Image1().hwnd(), &client);
     // The step is done when the decode has started: the dialog goes on (bold caption, the store
     // written) and the preview shows when the picture is ready; a failed load leaves it as it was.
-    FollowMonitorColours(false);
+    FollowMonitorColours();
     PictureLoadOptions options = StretchedOptions(SIZE{client.right, client.bottom}, Dpi());
     options.display = display_.Target();
     previewWanted_ = preview_->Decode(path, std::move(options));

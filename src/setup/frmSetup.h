@@ -110,8 +110,8 @@ private:
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
     // The colours of the monitor the window is on, read at the first preview and again when the
-    // window is on another monitor or the displays have changed.
-    void FollowMonitorColours(bool displaysChanged);
+    // window is on another monitor or the displays have changed (monitor_ forgotten).
+    void FollowMonitorColours();
     void TakePreviews();
     // Once per load.
     void StartTile();

@@ -81,15 +81,12 @@ std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapF
             space.reset();
         }
     }
-    if (srgbDisplay) {
-        if (!space) {
-            return std::nullopt;
-        }
-        std::optional<ColourTransform> transform(std::in_place, *space);
-        return transform->Identity() ? std::nullopt : transform;
+    // An untagged picture is in sRGB: on an sRGB display nothing changes, on another it is converted.
+    if (!space && srgbDisplay) {
+        return std::nullopt;
     }
-    // On a display of its own colours, every picture is converted: an untagged one from sRGB.
-    std::optional<ColourTransform> transform(std::in_place, space ? *space : SrgbSpace(), display);
+    std::optional<ColourTransform> transform(std::in_place, space ? *space : SrgbSpace(),
+                                             srgbDisplay ? DisplayTarget::Srgb() : display);
     return transform->Identity() ? std::nullopt : transform;
 }
 
