@@ -52,6 +52,13 @@ protected:
         ASSERT_EQ(client.bottom, 480);
         ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
     }
+    // Slot 1 alone holds `picture`: up on the small primary, its next visit settled.
+    void ShowTheOnlyPictureOnTheSmallPrimary(const std::wstring& picture) {
+        StorePath(1, picture);
+        StartOnTheSmallPrimary();
+        TickUntilUp(kPatience);
+        ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
+    }
     void DisplayChange() { SendMessageW(saver_->hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(screen_.cx, screen_.cy)); }
     void ToTheRealScreen() {
         layout_ = {MonitorArea{ScreenRect{0, 0, screen_.cx, screen_.cy}, true}};
@@ -143,10 +150,7 @@ TEST_F(SaverDisplayChange, ATickWaitingForAHeldDecodeGetsItDecodedAnewForTheNewS
 
 TEST_F(SaverDisplayChange, AChangeThatKeepsThePrimarysSizeDecodesNothingAgain) {
     const std::wstring picture = Write(L"big.bmp", 0x3080C0);
-    StorePath(1, picture);
-    StartOnTheSmallPrimary();
-    TickUntilUp(kPatience);
-    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
+    ShowTheOnlyPictureOnTheSmallPrimary(picture);
     const int decodes = decoder_.DecodesOf(picture);
     // A second monitor comes; the primary stays as it was.
     layout_.push_back(MonitorArea{ScreenRect{640, 0, 1240, 480}, false});
@@ -162,10 +166,7 @@ TEST_F(SaverDisplayChange, AChangeThatKeepsThePrimarysSizeDecodesNothingAgain) {
 // What was decoded for the old screen is decoded anew all the same, and the picture up at once.
 TEST_F(SaverDisplayChange, AWindowAlreadyRefittedGetsThePictureUpDecodedAnewAtOnce) {
     const std::wstring picture = Write(L"big.bmp", 0x3080C0);
-    StorePath(1, picture);
-    StartOnTheSmallPrimary();
-    TickUntilUp(kPatience);
-    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
+    ShowTheOnlyPictureOnTheSmallPrimary(picture);
     const int decodes = decoder_.DecodesOf(picture);
 
     SetWindowPos(saver_->hwnd(), HWND_TOPMOST, 0, 0, screen_.cx, screen_.cy, SWP_NOACTIVATE);
