@@ -101,6 +101,16 @@ class ShownOnTheScreen:
 
 
 class ColourFixtures:
+    """Made before each test case and removed after it (a mixin before the test case class)."""
+
+    def setUp(self):
+        super().setUp()
+        self.make_fixtures()
+
+    def tearDown(self):
+        super().tearDown()
+        self.remove_fixtures()
+
     def make_fixtures(self):
         self.folder = tempfile.mkdtemp(prefix="velmorant-colour-")
         profile = os.path.join(self.folder, "adobe.icc")
@@ -121,14 +131,6 @@ class ColourFixtures:
 
 
 class SaverColours(ShownOnTheScreen, ColourFixtures, ScrTestCase):
-    def setUp(self):
-        super().setUp()
-        self.make_fixtures()
-
-    def tearDown(self):
-        super().tearDown()
-        self.remove_fixtures()
-
     def test_an_embedded_adobe_rgb_profile_is_shown_in_srgb(self):
         for kind, path in self.pictures.items():
             with self.subTest(kind):
@@ -145,14 +147,6 @@ class SaverColours(ShownOnTheScreen, ColourFixtures, ScrTestCase):
 
 class PreviewColours(ShownOnTheScreen, ColourFixtures, SetupDialogDriver, ScrTestCase):
     choose_in_file_dialog = test_slots.SlotChoice.choose_in_file_dialog
-
-    def setUp(self):
-        super().setUp()
-        self.make_fixtures()
-
-    def tearDown(self):
-        super().tearDown()
-        self.remove_fixtures()
 
     def test_the_preview_shows_an_embedded_profile_in_srgb(self):
         path = self.pictures["jpg"]

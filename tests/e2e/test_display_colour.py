@@ -55,6 +55,16 @@ def publish_display_profile(data):
 
 
 class DisplayColourFixtures:
+    """Made before each test case and removed after it (a mixin before the test case class)."""
+
+    def setUp(self):
+        super().setUp()
+        self.make_fixtures()
+
+    def tearDown(self):
+        super().tearDown()
+        self.remove_fixtures()
+
     def make_fixtures(self):
         publish_display_profile(None)
         self.folder = tempfile.mkdtemp(prefix="velmorant-display-")
@@ -89,14 +99,6 @@ class DisplayColourFixtures:
 
 
 class SaverInTheDisplaysColours(ShownOnTheScreen, DisplayColourFixtures, ScrTestCase):
-    def setUp(self):
-        super().setUp()
-        self.make_fixtures()
-
-    def tearDown(self):
-        super().tearDown()
-        self.remove_fixtures()
-
     def test_every_picture_is_shown_in_the_colours_of_the_displays_profile(self):
         publish_display_profile(ADOBE_RGB)
         for kind, path in self.pictures.items():
@@ -123,14 +125,6 @@ class SaverInTheDisplaysColours(ShownOnTheScreen, DisplayColourFixtures, ScrTest
 
 class PreviewInTheDisplaysColours(ShownOnTheScreen, DisplayColourFixtures, SetupDialogDriver, ScrTestCase):
     choose_in_file_dialog = test_slots.SlotChoice.choose_in_file_dialog
-
-    def setUp(self):
-        super().setUp()
-        self.make_fixtures()
-
-    def tearDown(self):
-        super().tearDown()
-        self.remove_fixtures()
 
     def test_the_preview_shows_an_untagged_picture_in_the_displays_colours(self):
         publish_display_profile(ADOBE_RGB)
