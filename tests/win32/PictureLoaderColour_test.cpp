@@ -147,6 +147,33 @@ TEST(PictureLoaderColour, AGreyProfileConvertsAGreyJpeg) {
     EXPECT_LE(ColourDistance(DrawPicture(*picture, 16, 16, kMagenta).at(8, 8), 0x2E2E2E), 2);
 }
 
+// A grey PNG with alpha comes out of the decoder in colour, and its grey profile still fits it: 50
+// is 46 in sRGB, as for the grey JPEG. A profile of the other kind fits nothing, and the picture
+// shows as stored: a grey one on a colour JPEG, an RGB one on a grey JPEG (JPEGs, since a PNG
+// decoder drops such a profile itself).
+TEST(PictureLoaderColour, AProfileFitsOnlyPicturesOfItsOwnChannels) {
+    TempDir dir;
+    const Bytes grey = icc::GreyProfile(icc::CurvGamma(2.2));
+    const auto greyPng = (dir / L"grey.png").wstring();
+    WriteBytes(greyPng, WithIccProfile(GreyAlphaPng(16, 16, 50), grey));
+    auto picture = LoadPicture(greyPng);
+    ASSERT_TRUE(picture.has_value()) << picture.error().number;
+    EXPECT_LE(ColourDistance(DrawPicture(*picture, 16, 16, kMagenta).at(8, 8), 0x2E2E2E), 2);
+
+    const auto colourJpeg = (dir / L"colour.jpg").wstring();
+    WriteBytes(colourJpeg, WithIccProfile(EncodeWithWic(GUID_ContainerFormatJpeg, kWidth, kHeight, Bands), grey));
+    auto colour = LoadPicture(colourJpeg);
+    ASSERT_TRUE(colour.has_value());
+    ExpectBands(DrawPicture(*colour, kWidth, kHeight, kMagenta), kStored, 3, "grey profile on colour");
+
+    const auto greyJpeg = (dir / L"grey.jpg").wstring();
+    WriteBytes(greyJpeg, WithIccProfile(GreyJpeg(16, 16, 50), icc::AdobeRgbProfile(2)));
+    auto greyWithRgb = LoadPicture(greyJpeg);
+    ASSERT_TRUE(greyWithRgb.has_value());
+    EXPECT_LE(ColourDistance(DrawPicture(*greyWithRgb, 16, 16, kMagenta).at(8, 8), 0x323232), 1)
+        << "RGB profile on grey";
+}
+
 TEST(PictureLoaderColour, ACameraJpegNamingAdobeRgbInExifIsConverted) {
     // No profile; EXIF's colour space "uncalibrated" and interoperability index "R03".
     Bytes exif{'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};

@@ -179,5 +179,30 @@ TEST_F(SaverDisplayChange, AWindowAlreadyRefittedGetsThePictureUpDecodedAnewAtOn
     ExpectTheWholeScreenIs(0x3080C0);
 }
 
+// The picture ahead can be made for another size than the picture up: here Windows re-fitted the
+// window to a smaller screen after the picture up was decoded and before the next one was, and then
+// the screen is back at its size when the change is told. The picture ahead, made for the smaller
+// screen, is decoded anew although the picture up fits.
+TEST_F(SaverDisplayChange, APictureAheadMadeForAnotherSizeIsDecodedAnewWhenThePictureUpFits) {
+    layout_ = {MonitorArea{ScreenRect{0, 0, screen_.cx, screen_.cy}, true}};
+    StorePath(1, Write(L"first.bmp", 0x3080C0));
+    const std::wstring second = Write(L"second.bmp", 0xC06020);
+    StorePath(2, second);
+    ASSERT_TRUE(Show());
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
+    SetWindowPos(saver_->hwnd(), HWND_TOPMOST, 0, 0, 640, 480, SWP_NOACTIVATE);
+    TickUntilUp(kPatience);
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
+    ASSERT_NE(saver_->AheadPath(), nullptr);
+    ASSERT_EQ(*saver_->AheadPath(), second);
+    ASSERT_EQ(decoder_.DecodesOf(second), 1);
+
+    DisplayChange();
+    ASSERT_TRUE(PumpUntilAheadSettled(kPatience));
+    EXPECT_EQ(decoder_.DecodesOf(second), 2) << "the picture ahead, made for 640 x 480, decoded anew";
+    TickUntilUp(kPatience);
+    ExpectTheWholeScreenIs(0xC06020);
+}
+
 } // namespace
 } // namespace velmorant
