@@ -253,6 +253,17 @@ TEST(SetupInTheDisplaysColours, ThePreviewIsConvertedForTheMonitorTheDialogIsOn)
     const std::uint32_t shown = CaptureScreen(r).at((r.right - r.left) / 2, (r.bottom - r.top) / 2);
     const std::uint32_t converted = OnTheDisplay(SrgbSpace(), AdobeRgbDisplay(dir), kStored);
     EXPECT_LE(ColourDistance(shown, converted), 1) << std::hex << shown << " against " << converted;
+
+    // After a display change the next preview reads the colours again.
+    SendMessageW(form.hwnd(), WM_DISPLAYCHANGE, 32,
+                 MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    {
+        FileDialogDriver driver(ChooseFile(path));
+        SendMessageW(form.Control(Slot(5).button), BM_CLICK, 0, 0);
+        EXPECT_TRUE(driver.Finish().found);
+        ASSERT_TRUE(PumpUntil([&] { return !form.PreviewLoading(); }, 10000));
+    }
+    EXPECT_EQ(reads, 2);
     form.Unload();
     PumpMessages(20);
     DeleteProgramSettings();
