@@ -61,6 +61,19 @@ def distance(a, b):
     return max(abs(x - y) for x, y in zip(a, b))
 
 
+class MadeForEachTest:
+    """Fixtures made before each test case and removed after it (make_fixtures, remove_fixtures): a
+    mixin before the test case class."""
+
+    def setUp(self):
+        super().setUp()
+        self.make_fixtures()
+
+    def tearDown(self):
+        super().tearDown()
+        self.remove_fixtures()
+
+
 class ShownOnTheScreen:
     """What the built program puts on the screen for a picture: the saver and the preview."""
 
@@ -100,17 +113,7 @@ class ShownOnTheScreen:
         return shown
 
 
-class ColourFixtures:
-    """Made before each test case and removed after it (a mixin before the test case class)."""
-
-    def setUp(self):
-        super().setUp()
-        self.make_fixtures()
-
-    def tearDown(self):
-        super().tearDown()
-        self.remove_fixtures()
-
+class ColourFixtures(MadeForEachTest):
     def make_fixtures(self):
         self.folder = tempfile.mkdtemp(prefix="velmorant-colour-")
         profile = os.path.join(self.folder, "adobe.icc")

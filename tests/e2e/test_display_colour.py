@@ -11,7 +11,7 @@ import tempfile
 
 import harness
 from harness import ScrTestCase
-from test_colour import ShownOnTheScreen, adobe_rgb_profile, distance, first_pixel, matrix_profile, srgb_profile
+from test_colour import MadeForEachTest, ShownOnTheScreen, adobe_rgb_profile, distance, first_pixel, matrix_profile, srgb_profile
 from test_setup import SetupDialogDriver
 import test_slots
 
@@ -54,17 +54,7 @@ def publish_display_profile(data):
         x11.XCloseDisplay(display)
 
 
-class DisplayColourFixtures:
-    """Made before each test case and removed after it (a mixin before the test case class)."""
-
-    def setUp(self):
-        super().setUp()
-        self.make_fixtures()
-
-    def tearDown(self):
-        super().tearDown()
-        self.remove_fixtures()
-
+class DisplayColourFixtures(MadeForEachTest):
     def make_fixtures(self):
         publish_display_profile(None)
         self.folder = tempfile.mkdtemp(prefix="velmorant-display-")
