@@ -1,6 +1,5 @@
 #pragma once
-// What a picture load is known by on its way between the user-interface thread and a worker: the
-// ticket that names it and the stamp that tells a rewritten file from the one decoded. Portable.
+// The stamp that tells a rewritten file from the one decoded. Portable.
 
 #include <cstdint>
 
@@ -17,23 +16,6 @@ struct FileStamp {
     std::uint32_t volume = 0;
     std::uint64_t index = 0;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-// Names one decode or stamp read; never 0.
-using LoadTicket = std::uint32_t;
-
-// Hands out the tickets of one owner, each new until the counter wraps, and never 0.
-class TicketCounter {
-public:
-    LoadTicket Next() {
-        if (++last_ == 0) {
-            ++last_;
-        }
-        return last_;
-    }
-
-private:
-    LoadTicket last_ = 0;
 };
 
 } // namespace velmorant

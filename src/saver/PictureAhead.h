@@ -17,7 +17,8 @@
 // Portable: the host starts the decodes and file-stamp reads (in the order asked, reporting in that
 // order) and puts the pictures up.
 
-#include "pictures/decoding/FileStamp.h"
+#include "pictures/FileStamp.h"
+#include "pictures/LoadTicket.h"
 
 #include <cstdint>
 #include <optional>

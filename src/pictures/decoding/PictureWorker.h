@@ -12,7 +12,8 @@
 // its error number alone; the Failure with its text is made when the owner takes the result.
 
 #include "platform/Failure.h"
-#include "pictures/decoding/FileStamp.h"
+#include "pictures/FileStamp.h"
+#include "pictures/LoadTicket.h"
 #include "pictures/decoding/StampOfFile.h"
 #include "platform/Handles.h"
 #include "pictures/Picture.h"

@@ -2,7 +2,7 @@
 // A file's stamp, read from the file itself, opened as the loader opens it (DiskFile.h): the same
 // path form at any length, and through a link the file it names.
 
-#include "pictures/decoding/FileStamp.h"
+#include "pictures/FileStamp.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,8 @@
 // arrives it takes every result that has come, in job order. Made at WM_CREATE, let go at
 // WM_DESTROY; letting go never waits (see PictureWorker).
 
-#include "pictures/decoding/FileStamp.h"
+#include "pictures/FileStamp.h"
+#include "pictures/LoadTicket.h"
 #include "pictures/decoding/PictureWorker.h"
 
 #include <windows.h>
