@@ -15,7 +15,7 @@
 #include "saver/CoverSet.h"
 #include "saver/MouseMoveRule.h"
 #include "saver/PictureBox.h"
-#include "saver/SaverPictures.h"
+#include "saver/SlideshowPlayer.h"
 #include "saver/SlideshowWalk.h"
 #include "saver/SystemMonitors.h"
 #include "settings/SettingsStore.h"

@@ -1,4 +1,4 @@
-#include "saver/SaverPictures.h"
+#include "saver/SlideshowPlayer.h"
 
 #include <utility>
 
