@@ -162,14 +162,14 @@ bool WriteNoisePng(const std::wstring& path, UINT width, UINT height) {
 
 // The saver's options for the whole screen (the part of a picture it keeps).
 PictureLoadOptions ScreenOptions() {
-    return frmScreenSaver::KeepingWhatShowsOn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return SlideshowPlayer::KeepingWhatShowsOn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 // The options the saver loads with on this screen.
 PictureLoadOptions SaverOptions(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
-    PictureLoadOptions options = frmScreenSaver::KeepingWhatShowsOn(client.right, client.bottom);
+    PictureLoadOptions options = SlideshowPlayer::KeepingWhatShowsOn(client.right, client.bottom);
     options.dpi = DpiForWindow(window);
     return options;
 }

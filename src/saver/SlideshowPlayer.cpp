@@ -1,21 +1,43 @@
 #include "saver/SlideshowPlayer.h"
 
+#include "saver/Centring.h"
+
 #include <utility>
 
 namespace velmorant {
 
-SaverPictures::SaverPictures(SaverPicturesHost& host, UINT readyMessage, UINT_PTR aheadTimer, PictureDecoder decode,
-                             FileStampReader readStamp)
-    : host_(host), readyMessage_(readyMessage), aheadTimer_(aheadTimer), decode_(std::move(decode)),
-      readStamp_(std::move(readStamp)), ahead_(*this) {}
+SlideshowPlayer::SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
+                                 PictureDecoder decode, FileStampReader readStamp)
+    : view_(view), readyMessage_(readyMessage), aheadTimer_(aheadTimer), decode_(std::move(decode)),
+      readStamp_(std::move(readStamp)), readSlot_([&store](const PictureSlot& slot) {
+          return store.GetSetting(kApplication, kPicturePathSection, slot.key, L"");
+      }),
+      ahead_(*this) {}
 
-void SaverPictures::Start(HWND window) {
+void SlideshowPlayer::Start(HWND window, SlideshowScreen screen) {
     window_ = window;
+    screen_ = std::move(screen);
     ahead_ = PictureAhead(*this);
     loader_.emplace(window, readyMessage_, decode_, readStamp_);
+    walk_.iCounter1 = 0;
+    if (auto read = readSlot_(Slot(1))) {
+        walk_.sSlotPath[1] = *read;
+    }
+    ahead_.LoadAhead(walk_.sSlotPath[1]);
 }
 
-void SaverPictures::Stop() {
+PictureLoadOptions SlideshowPlayer::KeepingWhatShowsOn(int clientWidth, int clientHeight) {
+    PictureLoadOptions options;
+    options.keepOnly = [clientWidth, clientHeight](int width, int height) {
+        const PicturePosition at = CenteredPosition(width, height, clientWidth, clientHeight);
+        const VisiblePart part = VisiblePartOf(at, width, height, clientWidth, clientHeight);
+        return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
+                    static_cast<LONG>(part.y + part.height)};
+    };
+    return options;
+}
+
+void SlideshowPlayer::Stop() {
     if (window_) {
         KillTimer(window_, aheadTimer_);
     }
@@ -24,7 +46,9 @@ void SaverPictures::Stop() {
     loader_.reset();
 }
 
-void SaverPictures::Forget() {
+void SlideshowPlayer::Forget() {
+    // A window loaded again decodes for sRGB until its colours are read.
+    screen_.colours = DisplayColour();
     decoded_.clear();
     madeFor_.clear();
     upMadeFor_.reset();
@@ -32,7 +56,23 @@ void SaverPictures::Forget() {
     window_ = nullptr;
 }
 
-void SaverPictures::DisplayChanged(SIZE primary, bool coloursChanged) {
+void SlideshowPlayer::Shown(SlideshowScreen screen) {
+    const bool coloursChanged = !screen.colours.SameAs(screen_.colours);
+    screen_ = std::move(screen);
+    // On a display of its own colours slot 1's decode, started for sRGB at the load, is made anew
+    // for them.
+    if (coloursChanged) {
+        ScreenChanged(screen_.size, true);
+    }
+}
+
+void SlideshowPlayer::DisplayChanged(SlideshowScreen screen, SIZE primary) {
+    const bool coloursChanged = !screen.colours.SameAs(screen_.colours);
+    screen_ = std::move(screen);
+    ScreenChanged(primary, coloursChanged);
+}
+
+void SlideshowPlayer::ScreenChanged(SIZE primary, bool coloursChanged) {
     const auto other = [primary](SIZE s) { return s.cx != primary.cx || s.cy != primary.cy; };
     bool stale = coloursChanged || (upMadeFor_ && other(*upMadeFor_));
     for (const auto& [ticket, size] : madeFor_) {
@@ -46,28 +86,41 @@ void SaverPictures::DisplayChanged(SIZE primary, bool coloursChanged) {
     }
 }
 
-void SaverPictures::BeforeTick() {
+void SlideshowPlayer::Tick() {
+    // The timer is held while a tick's picture loads; a tick that was already on its way waits
+    // with it, so the walk never moves on past a picture that has not been up.
+    if (Loading()) {
+        return;
+    }
+    // The decode ahead that was waiting for the last put-up's paint starts first.
     if (aheadPending_) {
         StartAhead();
     }
-}
-
-void SaverPictures::StartDecode(LoadTicket ticket, const std::wstring& path) {
-    // No worker once the show has stopped for the error report.
-    if (loader_) {
-        const SIZE window = host_.WindowSize();
-        madeFor_.insert_or_assign(ticket, window);
-        loader_->Decode(ticket, path, host_.LoadOptionsFor(window));
+    // The previous picture stays up until this one is ready (ShowPicture).
+    if (auto path = WalkToNextPicture(walk_, readSlot_)) {
+        ahead_.Want(*path);
     }
 }
 
-void SaverPictures::StartStamp(LoadTicket ticket, const std::wstring& path) {
+void SlideshowPlayer::StartDecode(LoadTicket ticket, const std::wstring& path) {
+    // No worker once the show has stopped for the error report.
+    if (loader_) {
+        // Only the part that shows, at the window's density, in the display's colours.
+        PictureLoadOptions options = KeepingWhatShowsOn(screen_.size.cx, screen_.size.cy);
+        options.dpi = screen_.dpi;
+        options.display = screen_.colours.Target();
+        madeFor_.insert_or_assign(ticket, screen_.size);
+        loader_->Decode(ticket, path, options);
+    }
+}
+
+void SlideshowPlayer::StartStamp(LoadTicket ticket, const std::wstring& path) {
     if (loader_) {
         loader_->Stamp(ticket, path);
     }
 }
 
-void SaverPictures::Release(LoadTicket ticket) {
+void SlideshowPlayer::Release(LoadTicket ticket) {
     decoded_.erase(ticket);
     madeFor_.erase(ticket);
     if (loader_) {
@@ -75,12 +128,12 @@ void SaverPictures::Release(LoadTicket ticket) {
     }
 }
 
-void SaverPictures::PutUp(std::optional<LoadTicket> ticket) {
+void SlideshowPlayer::PutUp(std::optional<LoadTicket> ticket) {
     // Resume-next: a failed load (no ticket) keeps the picture Picture1 has and still centres and
     // shows it.
     auto it = ticket ? decoded_.find(*ticket) : decoded_.end();
     if (it == decoded_.end()) {
-        host_.ShowPictureAgain();
+        view_.ShowPictureAgain();
         return;
     }
     // The new picture goes up as one change of Picture1; the old one is let go after the paint,
@@ -91,10 +144,10 @@ void SaverPictures::PutUp(std::optional<LoadTicket> ticket) {
         upMadeFor_ = size->second;
         madeFor_.erase(size);
     }
-    previous_ = host_.ShowPicture(std::move(next));
+    previous_ = view_.ShowPicture(std::move(next));
 }
 
-void SaverPictures::PictureIsUp() {
+void SlideshowPlayer::PictureIsUp() {
     aheadPending_ = true;
     // Timer messages come after the paint.
     if (!window_ || !SetTimer(window_, aheadTimer_, USER_TIMER_MINIMUM, nullptr)) {
@@ -102,17 +155,17 @@ void SaverPictures::PictureIsUp() {
     }
 }
 
-void SaverPictures::StartAhead() {
+void SlideshowPlayer::StartAhead() {
     if (window_) {
         KillTimer(window_, aheadTimer_);
     }
     aheadPending_ = false;
     // The picture that was up before: freed before the next decode makes another.
     previous_ = Picture{};
-    ahead_.LoadAhead(host_.NextPath());
+    ahead_.LoadAhead(NextFilledPath(walk_, readSlot_));
 }
 
-void SaverPictures::ResultsReady() {
+void SlideshowPlayer::ResultsReady() {
     if (!loader_) {
         return;
     }

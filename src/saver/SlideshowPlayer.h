@@ -1,28 +1,34 @@
 #pragma once
-// The saver's pictures: read and decoded on a worker thread, one ahead of its tick, and handed to
-// the window when they are to go up (PictureAhead.h decides which and when). It owns the worker,
-// the decoded pictures that have arrived, the picture up and the one before it until the new one
-// has painted, and the timer that starts the next decode ahead after that paint. The window only
-// shows what it is told to, so its input is handled at once whatever decodes.
+// The saver's slideshow: the walk over the slots (Timer1_Timer's tick), the slot reads from the
+// store, and the pictures read and decoded on a worker thread, one ahead of its tick
+// (PictureAhead.h decides which and when). It owns the worker, the decoded pictures that have
+// arrived, the picture up and the one before it until the new one has painted, and the timer that
+// starts the next decode ahead after that paint. The window hands it the screen the pictures are
+// decoded for as values; the only way back is the view of the picture surface, which shows what it
+// is told to, so the window's input is handled at once whatever decodes.
 
 #include "pictures/Picture.h"
+#include "pictures/decoding/DisplayColour.h"
 #include "pictures/decoding/PictureLoader.h"
 #include "pictures/decoding/PictureWorker.h"
 #include "pictures/decoding/TicketedLoader.h"
 #include "saver/PictureAhead.h"
+#include "saver/SlideshowWalk.h"
+#include "settings/SettingsStore.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
 namespace velmorant {
 
-// What the saver window does for its pictures.
-class SaverPicturesHost {
+// The picture surface as the player sees it: Picture1 and the ticks of its timer.
+class SlideshowView {
 public:
-    virtual ~SaverPicturesHost() = default;
+    virtual ~SlideshowView() = default;
     // Put this picture up in Picture1, centred, shown, the cursor parked; gives back the picture
     // that was up.
     [[nodiscard]] virtual Picture ShowPicture(Picture picture) = 0;
@@ -32,44 +38,60 @@ public:
     // Stop the ticks / start the interval again from now.
     virtual void HoldTicks() = 0;
     virtual void RestartTicks() = 0;
-    // The size of the window's client area.
-    virtual SIZE WindowSize() const = 0;
-    // How the worker decodes for a window of this size: only the part that shows, at its density.
-    virtual PictureLoadOptions LoadOptionsFor(SIZE window) const = 0;
-    // The path the walk puts up next, as the store reads now.
-    virtual std::wstring NextPath() = 0;
 };
 
-class SaverPictures final : private PictureAheadHost {
-public:
-    // `window` gets `readyMessage` when results are ready and the timer `aheadTimer`, which the
-    // window hands back to ResultsReady and AheadTimer. decode and readStamp: as PictureWorker's.
-    SaverPictures(SaverPicturesHost& host, UINT readyMessage, UINT_PTR aheadTimer, PictureDecoder decode,
-                  FileStampReader readStamp);
+// The screen the pictures are decoded for: the window's client area, its density and the
+// display's colours.
+struct SlideshowScreen {
+    SIZE size{};
+    int dpi = 96;
+    DisplayColour colours;
+};
 
-    // From the window's WM_CREATE to its WM_DESTROY. Stop also holds everything for the report of
-    // an unhandled error: queued decodes are dropped and none starts; one running finishes on its
-    // own and is dropped.
-    void Start(HWND window);
+class SlideshowPlayer final : private PictureAheadHost {
+public:
+    // `window` (given at Start) gets `readyMessage` when results are ready and the timer
+    // `aheadTimer`, which the window hands back to ResultsReady and AheadTimer. decode and
+    // readStamp: as PictureWorker's.
+    SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
+                    PictureDecoder decode, FileStampReader readStamp);
+
+    // At the window's WM_CREATE: the walk starts again at slot 1, and slot 1 decodes ahead on the
+    // worker while the black window shows; the first tick puts it up if the file is unchanged by
+    // then.
+    void Start(HWND window, SlideshowScreen screen);
+    // From the window's WM_DESTROY. Stop also holds everything for the report of an unhandled
+    // error: queued decodes are dropped and none starts; one running finishes on its own and is
+    // dropped.
     void Stop();
-    // After the window has gone: every picture it held is let go.
+    // After the window has gone: every picture it held is let go, and the colours are sRGB again
+    // until a window hands others.
     void Forget();
 
-    // Decode this path ahead of its tick.
-    void LoadAhead(const std::wstring& path) { ahead_.LoadAhead(path); }
-    // The walk puts this path up.
-    void Want(const std::wstring& path) { ahead_.Want(path); }
+    // The window has shown on this screen, its colours read once the screen is black: on a
+    // display of colours other than those at Start, what was decoded is decoded anew for them.
+    void Shown(SlideshowScreen screen);
+    // The monitors have changed and the window now covers a primary monitor of size `primary`:
+    // when the pictures up and ahead were decoded for another size or other colours, they are
+    // decoded anew (the picture up at once); otherwise only the picture up is decoded afresh at
+    // its next visit.
+    void DisplayChanged(SlideshowScreen screen, SIZE primary);
+    // The window's density or client area has changed: later decodes are made for it.
+    void DensityChanged(int dpi) { screen_.dpi = dpi; }
+    void Resized(SIZE size) { screen_.size = size; }
+
+    // Timer1's tick: one step of the walk, its picture put up as PictureAhead decides.
+    void Tick();
     // The window's message and timer.
     void ResultsReady();
     void AheadTimer() { StartAhead(); }
-    // A tick is due: the decode ahead that was waiting for the last put-up's paint starts first.
-    void BeforeTick();
-    // The monitors have changed and the window now covers a primary monitor of this size: when
-    // the pictures up and ahead were decoded for another size or other colours, they are decoded
-    // anew (the picture up at once); otherwise only the picture up is decoded afresh at its next
-    // visit.
-    void DisplayChanged(SIZE primary, bool coloursChanged);
 
+    // Load options that keep only the part of a picture that shows centred on a client area of
+    // this size (the density left as it is).
+    static PictureLoadOptions KeepingWhatShowsOn(int clientWidth, int clientHeight);
+
+    std::int16_t iCounter1() const { return walk_.iCounter1; }
+    const std::wstring& sSlotPath(int slot) const { return walk_.sSlotPath.at(static_cast<std::size_t>(slot)); }
     bool Loading() const { return ahead_.Loading(); }
     const std::wstring* AheadPath() const { return ahead_.AheadPath(); }
     bool AheadDone() const { return ahead_.AheadDone(); }
@@ -78,22 +100,28 @@ public:
     bool AheadSettled() const { return !Loading() && !aheadPending_ && (!AheadPath() || AheadDone()); }
 
 private:
+    // What changed on the screen is decoded anew (or at its next visit).
+    void ScreenChanged(SIZE primary, bool coloursChanged);
     void StartAhead();
 
     void StartDecode(LoadTicket ticket, const std::wstring& path) override;
     void StartStamp(LoadTicket ticket, const std::wstring& path) override;
     void Release(LoadTicket ticket) override;
     void PutUp(std::optional<LoadTicket> ticket) override;
-    void HoldTimer() override { host_.HoldTicks(); }
-    void RestartTimer() override { host_.RestartTicks(); }
+    void HoldTimer() override { view_.HoldTicks(); }
+    void RestartTimer() override { view_.RestartTicks(); }
     void PictureIsUp() override;
 
-    SaverPicturesHost& host_;
+    SlideshowView& view_;
     UINT readyMessage_;
     UINT_PTR aheadTimer_;
     PictureDecoder decode_;
     FileStampReader readStamp_;
+    // The slot reads from the store.
+    SlotPathReader readSlot_;
     HWND window_ = nullptr;
+    SlideshowState walk_;
+    SlideshowScreen screen_;
     PictureAhead ahead_;
     std::optional<TicketedLoader> loader_;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).

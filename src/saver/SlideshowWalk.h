@@ -2,7 +2,7 @@
 // The slideshow's walk over the twenty slots, one tick at a time: from the slot after the one the
 // last tick stopped at, pass over empty slots within the tick, put the first filled one up, and
 // start again at slot 1 after slot 20. Every visit reads the slot's path afresh. Portable: the
-// saver window supplies the store read and the putting up of a picture.
+// slideshow player supplies the store read and puts up the path a tick gives back.
 
 #include "platform/Failure.h"
 #include "settings/PictureSlot.h"
@@ -10,18 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace velmorant {
 
-class SlideshowHost {
-public:
-    virtual ~SlideshowHost() = default;
-    virtual Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) = 0;
-    // This path is the picture of the visit: the host has it shown (loaded if need be, centred,
-    // the cursor parked) as the picture pipeline decides.
-    virtual void PutPictureUp(const PictureSlot& slot, const std::wstring& path) = 0;
-};
+// Reads a slot's path from the store.
+using SlotPathReader = std::function<Expected<std::wstring>(const PictureSlot&)>;
 
 struct SlideshowState {
     // 0: the next tick starts at slot 1; N (1 to 19): the last tick ended at slot N.
@@ -30,13 +25,13 @@ struct SlideshowState {
     std::array<std::wstring, kSlotCount + 1> sSlotPath;
 };
 
-// One tick of the walk, as the saver's Timer1_Timer runs it.
-void WalkToNextPicture(SlideshowState& state, SlideshowHost& host);
+// One tick of the walk, as the saver's Timer1_Timer runs it: the path that is the picture of the
+// visit, or none when the tick passed only empty slots.
+std::optional<std::wstring> WalkToNextPicture(SlideshowState& state, const SlotPathReader& readSlotPath);
 
 // The path that the walk puts up next, as the store reads now, without moving the walk: the first
 // filled slot after the one the last tick stopped at, going round once (so the slot itself comes
 // last). Empty when every slot reads empty; a failed read counts as empty.
-std::wstring NextFilledPath(const SlideshowState& state,
-                            const std::function<Expected<std::wstring>(const PictureSlot&)>& readSlotPath);
+std::wstring NextFilledPath(const SlideshowState& state, const SlotPathReader& readSlotPath);
 
 } // namespace velmorant

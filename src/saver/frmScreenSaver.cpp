@@ -31,17 +31,21 @@ frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, Pic
                                FileStampReader readStamp, DisplayColourSource colours)
     : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
       colours_(std::move(colours)),
-      pictures_(*this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp)) {}
+      player_(store, *this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp)) {}
 
-bool frmScreenSaver::FollowPrimaryColours() {
+DisplayColour frmScreenSaver::PrimaryColours() const {
     // The primary monitor has the screen's origin at its top-left corner.
-    DisplayColour colours =
-        colours_ ? colours_(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
-    if (colours.SameAs(display_)) {
-        return false;
-    }
-    display_ = std::move(colours);
-    return true;
+    return colours_ ? colours_(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
+}
+
+SIZE frmScreenSaver::ClientSize() const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    return SIZE{client.right, client.bottom};
+}
+
+SlideshowScreen frmScreenSaver::Screen(DisplayColour colours) const {
+    return SlideshowScreen{ClientSize(), Dpi(), std::move(colours)};
 }
 
 Status frmScreenSaver::Load() {
@@ -69,24 +73,21 @@ Status frmScreenSaver::Show() {
     SetForegroundWindow(hwnd());
     SetFocus(hwnd());
     UpdateWindow(hwnd());
-    // Read once the screen is black, not on the way to it: on a display of its own colours slot
-    // 1's decode, started for sRGB at the load, is made anew for them.
-    if (FollowPrimaryColours()) {
-        pictures_.DisplayChanged(WindowSize(), true);
-    }
+    // Read once the screen is black, not on the way to it.
+    player_.Shown(Screen(PrimaryColours()));
     return Ok();
 }
 
 void frmScreenSaver::OnDestroyed() {
-    pictures_.Forget();
-    // A window loaded again decodes for sRGB until its colours are read.
-    display_ = DisplayColour();
+    player_.Forget();
     picture1_.ClearPicture();
 }
 
-void frmScreenSaver::Form_Load() {
-    slideshow_.iCounter1 = 0;
+void frmScreenSaver::OnDpiChanged(const RECT&) {
+    player_.DensityChanged(Dpi());
+}
 
+void frmScreenSaver::Form_Load() {
     std::wstring speedText;
     if (auto read = store_.GetSetting(kApplication, kSpeedSection, kSpeedKey, L"")) {
         speedText = *read;
@@ -97,44 +98,15 @@ void frmScreenSaver::Form_Load() {
     }
 
     picture1_.SetVisible(false);
-    if (auto read = store_.GetSetting(kApplication, kPicturePathSection, Slot(1).key, L"")) {
-        slideshow_.sSlotPath[1] = *read;
-    }
-    // Slot 1 decodes ahead on the worker while the black window shows; the first tick puts it up
-    // if the file is unchanged by then. Picture1 stays empty and hidden until that tick.
-    pictures_.LoadAhead(slideshow_.sSlotPath[1]);
+    // Picture1 stays empty and hidden until the first tick; the pictures are decoded for sRGB
+    // until the window has shown.
+    player_.Start(hwnd(), Screen(DisplayColour()));
     CenterPicture();
-    picture1_.SetVisible(false);
-}
-
-PictureLoadOptions frmScreenSaver::KeepingWhatShowsOn(int clientWidth, int clientHeight) {
-    PictureLoadOptions options;
-    options.keepOnly = [clientWidth, clientHeight](int width, int height) {
-        const PicturePosition at = CenteredPosition(width, height, clientWidth, clientHeight);
-        const VisiblePart part = VisiblePartOf(at, width, height, clientWidth, clientHeight);
-        return RECT{static_cast<LONG>(part.x), static_cast<LONG>(part.y), static_cast<LONG>(part.x + part.width),
-                    static_cast<LONG>(part.y + part.height)};
-    };
-    return options;
-}
-
-PictureLoadOptions frmScreenSaver::LoadOptionsFor(SIZE window) const {
-    PictureLoadOptions options = KeepingWhatShowsOn(window.cx, window.cy);
-    options.dpi = Dpi();
-    options.display = display_.Target();
-    return options;
-}
-
-SIZE frmScreenSaver::WindowSize() const {
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    return SIZE{client.right, client.bottom};
 }
 
 PicturePosition frmScreenSaver::CentredOnWindow(int width, int height) const {
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    return CenteredPosition(width, height, client.right, client.bottom);
+    const SIZE client = ClientSize();
+    return CenteredPosition(width, height, client.cx, client.cy);
 }
 
 void frmScreenSaver::PlacePicture() {
@@ -204,23 +176,17 @@ void frmScreenSaver::Form_DisplayChange() {
     // and by its colour profile.
     const RECT primary = CoverMonitors(true);
     PlacePicture();
-    pictures_.DisplayChanged(SIZE{primary.right - primary.left, primary.bottom - primary.top}, FollowPrimaryColours());
+    player_.DisplayChanged(Screen(PrimaryColours()), SIZE{primary.right - primary.left, primary.bottom - primary.top});
 }
 
 void frmScreenSaver::StopForReport() {
     stopped_ = true;
     timer1_.Detach();
-    pictures_.Stop();
+    player_.Stop();
 }
 
 void frmScreenSaver::Timer1_Timer() {
-    // The timer is held while a tick's picture loads; a tick that was already on its way waits
-    // with it, so the walk never moves on past a picture that has not been up.
-    if (LoadInFlight()) {
-        return;
-    }
-    pictures_.BeforeTick();
-    WalkToNextPicture(slideshow_, *this);
+    player_.Tick();
 }
 
 RECT frmScreenSaver::CoverMonitors(bool fitWindow) {
@@ -234,15 +200,6 @@ RECT frmScreenSaver::CoverMonitors(bool fitWindow) {
     return screen;
 }
 
-Expected<std::wstring> frmScreenSaver::ReadSlotPath(const PictureSlot& slot) {
-    return store_.GetSetting(kApplication, kPicturePathSection, slot.key, L"");
-}
-
-void frmScreenSaver::PutPictureUp(const PictureSlot&, const std::wstring& path) {
-    // The previous picture stays up until this one is ready (ShowPicture).
-    pictures_.Want(path);
-}
-
 Picture frmScreenSaver::ShowPicture(Picture picture) {
     // The new picture, its size, its centred place and the showing are one change of Picture1.
     const PicturePosition at = CentredOnWindow(picture.NaturalWidth(), picture.NaturalHeight());
@@ -254,10 +211,6 @@ Picture frmScreenSaver::ShowPicture(Picture picture) {
 void frmScreenSaver::ShowPictureAgain() {
     CenterPicture();
     picture1_.SetVisible(true);
-}
-
-std::wstring frmScreenSaver::NextPath() {
-    return NextFilledPath(slideshow_, [this](const PictureSlot& slot) { return ReadSlotPath(slot); });
 }
 
 LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -284,7 +237,6 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (!picture1_.Create(hwnd(), kPicture1Id)) {
             return -1;
         }
-        pictures_.Start(hwnd());
         Form_Load();
         return 0;
     case WM_KEYDOWN:
@@ -316,12 +268,16 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (wParam == kTimer1) {
             Timer1_Timer();
         } else if (wParam == kAheadTimer) {
-            pictures_.AheadTimer();
+            player_.AheadTimer();
         }
         return 0;
     case WM_DISPLAYCHANGE:
         Form_DisplayChange();
         return 0;
+    case WM_SIZE:
+        // Decodes are made for the client area as it is when they start.
+        player_.Resized(ClientSize());
+        return DefaultHandling(message, wParam, lParam);
     case WM_SYSCOMMAND:
         // Another start of the screen saver while this one runs changes nothing.
         if ((wParam & 0xFFF0) == SC_SCREENSAVE) {
@@ -329,11 +285,11 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         return DefaultHandling(message, wParam, lParam);
     case kPictureReady:
-        pictures_.ResultsReady();
+        player_.ResultsReady();
         return 0;
     case WM_DESTROY:
         timer1_.Detach();
-        pictures_.Stop();
+        player_.Stop();
         return 0;
     case WM_CLOSE:
         // Closed from outside (the system ending the saver): end as a key press would.

@@ -3,9 +3,10 @@
 // It carries the picture surface Picture1 and the timer Timer1 whose ticks drive the slideshow,
 // and it ends on any key press, on a mouse movement of more than 3 pixels (judged against one
 // pointer record for the whole desk) and when another program's window takes the foreground. It
-// takes the primary monitor; black covers that it owns take every other monitor. Its pictures come
-// from SaverPictures (decoded on a worker thread, one ahead of its tick); the window only shows
-// them, so input is handled at once whatever decodes.
+// takes the primary monitor; black covers that it owns take every other monitor. Its ticks go to
+// the slideshow player (the walk, and the pictures decoded on a worker thread, one ahead of the
+// tick), which it hands the screen as values; the window only shows what the player gives it, so
+// input is handled at once whatever decodes.
 
 #include "pictures/decoding/DisplayColour.h"
 #include "platform/Failure.h"
@@ -22,7 +23,7 @@
 
 namespace velmorant {
 
-class frmScreenSaver final : public Form, private SlideshowHost, private SaverPicturesHost {
+class frmScreenSaver final : public Form, private SlideshowView {
 public:
     // monitors: where the monitors are (the system's unless a test lays out its own); decode and
     // readStamp stand in for the picture loader and the stamp read (tests hold them); empty:
@@ -39,24 +40,20 @@ public:
     void CenterPicture();
     void EndSaver();
 
-    // Load options that keep only the part of a picture that shows centred on a client area of
-    // this size (the density left as it is).
-    static PictureLoadOptions KeepingWhatShowsOn(int clientWidth, int clientHeight);
-
     // What the window holds, for its tests.
     const Timer& Timer1() const { return timer1_; }
     const PictureBox& Picture1() const { return picture1_; }
-    std::int16_t iCounter1() const { return slideshow_.iCounter1; }
-    const std::wstring& sSlotPath(int slot) const { return slideshow_.sSlotPath.at(static_cast<std::size_t>(slot)); }
+    std::int16_t iCounter1() const { return player_.iCounter1(); }
+    const std::wstring& sSlotPath(int slot) const { return player_.sSlotPath(slot); }
     const MouseMoveRule& MouseRule() const { return mouse_; }
     const CoverSet& Covers() const { return covers_; }
     // A tick's picture is being loaded; ticks are held until it is up.
-    bool LoadInFlight() const { return pictures_.Loading(); }
+    bool LoadInFlight() const { return player_.Loading(); }
     // The picture decoded ahead: its path (null for none) and whether its decode has finished.
-    const std::wstring* AheadPath() const { return pictures_.AheadPath(); }
-    bool AheadDone() const { return pictures_.AheadDone(); }
-    // Nothing left to do ahead (SaverPictures::AheadSettled).
-    bool AheadSettled() const { return pictures_.AheadSettled(); }
+    const std::wstring* AheadPath() const { return player_.AheadPath(); }
+    bool AheadDone() const { return player_.AheadDone(); }
+    // Nothing left to do ahead (SlideshowPlayer::AheadSettled).
+    bool AheadSettled() const { return player_.AheadSettled(); }
 
     static constexpr UINT_PTR kTimer1 = 1;
     // Starts the next decode ahead once the picture just put up has been painted (timer messages
@@ -75,6 +72,7 @@ protected:
     // picture, no pointer park, no decode, no end on input) until the process ends after it.
     void StopForReport() override;
     void OnDestroyed() override;
+    void OnDpiChanged(const RECT& suggested) override;
 
 private:
     [[nodiscard]] Status Load();
@@ -96,33 +94,25 @@ private:
     // The saver window on the primary monitor, a cover on each of the others; the primary
     // monitor's rectangle.
     RECT CoverMonitors(bool fitWindow);
-    // The colours of the primary monitor, read anew; true when they are others than before.
-    bool FollowPrimaryColours();
-
-    Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) override;
-    void PutPictureUp(const PictureSlot& slot, const std::wstring& path) override;
+    // The screen the pictures are decoded for, with these colours.
+    SlideshowScreen Screen(DisplayColour colours) const;
+    SIZE ClientSize() const;
+    // The colours of the primary monitor, read anew.
+    DisplayColour PrimaryColours() const;
 
     Picture ShowPicture(Picture picture) override;
     void ShowPictureAgain() override;
     void HoldTicks() override { timer1_.Hold(); }
     void RestartTicks() override { timer1_.Restart(); }
-    // The screen's density, and only the part that fits the screen.
-    SIZE WindowSize() const override;
-    PictureLoadOptions LoadOptionsFor(SIZE window) const override;
-    std::wstring NextPath() override;
 
     SettingsStore& store_;
     Timer timer1_;
     PictureBox picture1_;
-    SlideshowState slideshow_;
     MouseMoveRule mouse_;
     MonitorSource monitors_;
     CoverSet covers_;
     DisplayColourSource colours_;
-    // The primary monitor's colours, which the pictures are converted for (sRGB until the
-    // window has shown).
-    DisplayColour display_;
-    SaverPictures pictures_;
+    SlideshowPlayer player_;
     // The saver has been the foreground application at least once.
     bool everActive_ = false;
     // The report of an unhandled error is up (StopForReport).

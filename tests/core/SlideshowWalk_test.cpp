@@ -10,14 +10,14 @@ namespace velmorant {
 namespace {
 
 // The store as a table of slot paths, and a record of every read and every picture put up.
-class FakeHost final : public SlideshowHost {
+class FakeHost final {
 public:
     std::map<int, std::wstring> paths;
     std::set<int> failingReads;
     std::vector<int> reads;
     std::vector<std::pair<int, std::wstring>> putUp;
 
-    Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) override {
+    Expected<std::wstring> ReadSlotPath(const PictureSlot& slot) {
         reads.push_back(slot.number);
         if (failingReads.count(slot.number)) {
             return Failure::Of(ErrorNumber::SettingsFailure);
@@ -25,10 +25,15 @@ public:
         auto it = paths.find(slot.number);
         return it == paths.end() ? std::wstring() : it->second;
     }
-    void PutPictureUp(const PictureSlot& slot, const std::wstring& path) override {
-        putUp.emplace_back(slot.number, path);
-    }
 };
+
+// One tick of the walk over the host's store; the picture it gives back is put up from the slot
+// read last.
+void Tick(SlideshowState& state, FakeHost& host) {
+    if (auto path = WalkToNextPicture(state, [&host](const PictureSlot& slot) { return host.ReadSlotPath(slot); })) {
+        host.putUp.emplace_back(host.reads.back(), *path);
+    }
+}
 
 std::wstring PathOf(int slot) {
     return L"C:\\pictures\\slot" + std::to_wstring(slot) + L".jpg";
@@ -62,7 +67,7 @@ TEST_P(SlideshowWalkTable, ShowsTheFilledSlotsInOrderOnePerTick) {
     SlideshowState state;
     for (std::size_t i = 0; i < c.ticks.size(); ++i) {
         host.putUp.clear();
-        WalkToNextPicture(state, host);
+        Tick(state, host);
         ASSERT_LE(host.putUp.size(), 1u) << "at most one picture per tick";
         TickResult got{host.putUp.empty() ? 0 : host.putUp.front().first, state.iCounter1};
         EXPECT_EQ(got, c.ticks[i]) << "tick " << i + 1;
@@ -99,7 +104,7 @@ TEST(SlideshowWalk, AllEmptyReadsEveryKeyOncePerTickAndEndsAtZero) {
     SlideshowState state;
     for (int tick = 0; tick < 3; ++tick) {
         host.reads.clear();
-        WalkToNextPicture(state, host);
+        Tick(state, host);
         std::vector<int> expected;
         for (int n = 1; n <= kSlotCount; ++n) {
             expected.push_back(n);
@@ -114,13 +119,13 @@ TEST(SlideshowWalk, ReadsOnlyTheSlotsItVisits) {
     FakeHost host;
     host.paths = {{3, PathOf(3)}, {20, PathOf(20)}};
     SlideshowState state;
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(host.reads, (std::vector<int>{1, 2, 3}));
     host.reads.clear();
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(host.reads, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
     host.reads.clear();
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(host.reads, (std::vector<int>{1, 2, 3}));
 }
 
@@ -140,7 +145,7 @@ TEST(SlideshowWalk, CounterBetweenTicksIsAlwaysZeroToNineteen) {
         for (int tick = 0; tick < 45; ++tick) {
             host.putUp.clear();
             host.reads.clear();
-            WalkToNextPicture(state, host);
+            Tick(state, host);
             ASSERT_GE(state.iCounter1, 0) << "mask " << mask;
             ASSERT_LE(state.iCounter1, 19) << "mask " << mask;
             ASSERT_LE(host.putUp.size(), 1u);
@@ -162,19 +167,19 @@ TEST(SlideshowWalk, SlotChangedBetweenTicksIsReadAtItsNextVisit) {
     FakeHost host;
     host.paths = {{1, PathOf(1)}, {2, PathOf(2)}};
     SlideshowState state;
-    WalkToNextPicture(state, host); // 1
+    Tick(state, host); // 1
     host.paths[2] = L"D:\\other\\changed.bmp";
     host.paths[5] = PathOf(5); // a slot filled ahead of the walk
     host.paths.erase(1);       // and one emptied behind it
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     ASSERT_EQ(host.putUp.back(), std::make_pair(2, std::wstring(L"D:\\other\\changed.bmp")));
     EXPECT_EQ(state.sSlotPath[2], L"D:\\other\\changed.bmp");
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(host.putUp.back(), std::make_pair(5, PathOf(5)));
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(state.iCounter1, 0) << "5 was the last filled slot: the tick passes 6..20";
     // Slot 1 was emptied behind the walk: its next visit reads that and passes on to slot 2.
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(host.putUp.back().first, 2);
     EXPECT_EQ(state.sSlotPath[1], L"");
 }
@@ -185,7 +190,7 @@ TEST(SlideshowWalk, EveryVisitReadsAgainEvenWhenNothingChanged) {
     SlideshowState state;
     for (int tick = 0; tick < 3; ++tick) {
         host.reads.clear();
-        WalkToNextPicture(state, host);
+        Tick(state, host);
         EXPECT_EQ(host.reads.size(), 20u);
     }
     EXPECT_EQ(host.putUp.size(), 3u) << "the same picture is put up again at every visit";
@@ -195,11 +200,11 @@ TEST(SlideshowWalk, FailedReadKeepsThePathOfThePreviousVisit) {
     FakeHost host;
     host.paths = {{2, PathOf(2)}};
     SlideshowState state;
-    WalkToNextPicture(state, host); // shows 2
-    WalkToNextPicture(state, host); // nothing new, wraps
+    Tick(state, host); // shows 2
+    Tick(state, host); // nothing new, wraps
     host.paths[2] = L"C:\\new\\two.jpg";
     host.failingReads = {2};
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(state.sSlotPath[2], PathOf(2));
     EXPECT_EQ(host.putUp.back(), std::make_pair(2, PathOf(2))) << "the step goes on with the kept path";
     EXPECT_EQ(state.iCounter1, 2);
@@ -210,7 +215,7 @@ TEST(SlideshowWalk, FailedReadOfANeverReadSlotCountsAsEmpty) {
     host.paths = {{1, PathOf(1)}, {4, PathOf(4)}};
     host.failingReads = {1};
     SlideshowState state;
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(host.putUp.back().first, 4) << "slot 1 keeps its empty text and is passed";
     EXPECT_EQ(state.sSlotPath[1], L"");
 }
@@ -220,7 +225,7 @@ TEST(SlideshowWalk, StartsAfterTheSlotTheLastTickEndedAt) {
     host.paths = {{2, PathOf(2)}, {7, PathOf(7)}, {12, PathOf(12)}};
     SlideshowState state;
     state.iCounter1 = 7;
-    WalkToNextPicture(state, host);
+    Tick(state, host);
     EXPECT_EQ(host.reads, (std::vector<int>{8, 9, 10, 11, 12}));
     EXPECT_EQ(state.iCounter1, 12);
 }
