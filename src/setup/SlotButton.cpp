@@ -2,40 +2,28 @@
 
 #include "setup/SetupRule.h"
 
+#include <utility>
+
 namespace velmorant {
 
-namespace {
-// Under the setup rule a failing step is skipped and the handler goes on.
-void SkipOnFailure(const Status&) {}
-} // namespace
-
-void ChooseSlotPicture(const PictureSlot& slot, SlotButtonHost& host) {
-    if (auto read = host.ReadSlotPath(slot, host.sChosenPath(slot))) {
-        host.sStoredPath(slot) = std::move(read).value();
-    }
-
-    CommonDialog& dialog = host.CommonDialog1();
-    dialog.SetFileName(host.sStoredPath(slot));
+SlotPictureChoice ChooseSlotPicture(Expected<std::wstring> read, std::wstring sStoredPath, CommonDialog& dialog) {
+    SlotPictureChoice choice{read ? std::move(read).value() : std::move(sStoredPath), std::nullopt};
+    dialog.SetFileName(choice.sStoredPath);
     dialog.SetCancelError(true);
     dialog.SetFilter(std::wstring(kPictureFilter));
     dialog.SetFlags(kPictureDialogFlags);
     if (auto shown = dialog.ShowOpen(); !shown && EndsHandler(shown.error())) {
-        return;
+        return choice;
     }
-
-    // What the dialog holds now: the chosen file, or after another failure whatever it held.
-    const std::wstring fileName = dialog.FileName();
-    SkipOnFailure(host.LoadPreview(fileName));
-    SkipOnFailure(host.SetCaptionBold(slot, !fileName.empty()));
-    host.sChosenPath(slot) = fileName;
-    SkipOnFailure(host.SaveSlotPath(slot, host.sChosenPath(slot)));
+    choice.fileName = dialog.FileName();
+    return choice;
 }
 
-void ClearAllSlots(SlotButtonHost& host) {
+void ClearAllSlots(ClearHost& host) {
     for (const PictureSlot& slot : kPictureSlots) {
-        host.sChosenPath(slot).clear();
-        RaiseOnFailure(host.SaveSlotPath(slot, host.sChosenPath(slot)));
-        RaiseOnFailure(host.SetCaptionBold(slot, false));
+        host.ClearChosenPath(slot);
+        RaiseOnFailure(host.SaveSlotPath(slot, L""));
+        RaiseOnFailure(host.SetSlotBold(slot.number, false));
     }
 }
 

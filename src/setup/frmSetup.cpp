@@ -2,7 +2,6 @@
 
 #include "platform/AppTitle.h"
 #include "platform/Dpi.h"
-#include "pictures/decoding/StretchedPicture.h"
 #include "platform/Twips.h"
 #include "resource.h"
 #include "settings/SpeedText.h"
@@ -30,7 +29,7 @@ HICON LoadIconAt(int width, int height) {
 } // namespace
 
 frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode, DisplayColourSource colours)
-    : store_(store), decode_(std::move(decode)), colours_(std::move(colours)) {
+    : store_(store), preview_(controls_.Image1(), controls_.Image2(), std::move(decode), std::move(colours)) {
     // Drawn off screen and copied in one go, so the tiles never flicker over the background.
     PaintsItself(Painting::BackBuffered);
 }
@@ -66,11 +65,10 @@ Status frmSetup::Load(int dpi) {
     static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
 
     FixDpi(dpi);
-    tileStarted_ = false;
+    preview_.WindowLoading();
     sChosenPath_.fill(std::wstring{});
     sStoredPath_.fill(std::wstring{});
     lastFocus_ = nullptr;
-    monitor_ = nullptr;
 
     // A first place from the density where the window will stand; WM_CREATE corrects it for the
     // density the window really has.
@@ -94,7 +92,7 @@ Status frmSetup::Show(int dpi) {
     }
     ShowWindow(hwnd(), SW_SHOWNORMAL);
     // The tile decodes while the window comes up; the first paint takes it.
-    StartTile();
+    preview_.StartTile();
     SetForegroundWindow(hwnd());
     FocusRemembered();
     UpdateWindow(hwnd());
@@ -102,7 +100,7 @@ Status frmSetup::Show(int dpi) {
 }
 
 void frmSetup::OnDestroyed() {
-    tileAhead_.reset(); // a decode still running is waited for: it is short
+    preview_.ForgetTile();
     controls_.Forget();
     lastFocus_ = nullptr;
 }
@@ -159,15 +157,6 @@ void frmSetup::SetSliderPosition(std::int32_t position) {
     if (HWND slider = Control(SetupControlId::Slider1)) {
         SendMessageW(slider, TBM_SETPOS, TRUE, std::clamp(position, kSliderMin, kSliderMax));
     }
-}
-
-void frmSetup::FollowMonitorColours() {
-    HMONITOR monitor = MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST);
-    if (monitor == monitor_) {
-        return;
-    }
-    monitor_ = monitor;
-    display_ = colours_ ? colours_(monitor) : DisplayColour();
 }
 
 void frmSetup::FocusRemembered() {
@@ -230,23 +219,30 @@ void frmSetup::cmdCancel_Click() {
 }
 
 void frmSetup::Command_Click(int slot) {
-    ChooseSlotPicture(Slot(slot), *this);
+    const PictureSlot& button = Slot(slot);
+    const std::size_t n = SlotIndex(slot);
+    // An absent key falls back to this opening's earlier choice.
+    SlotPictureChoice choice =
+        ChooseSlotPicture(store_.GetSetting(kApplication, kPicturePathSection, button.key, sChosenPath_[n]),
+                          sStoredPath_[n], CommonDialog1());
+    sStoredPath_[n] = std::move(choice.sStoredPath);
+    if (!choice.fileName) {
+        return;
+    }
+    // Setup rule: a failing step is skipped and the handler goes on.
+    const std::wstring& fileName = *choice.fileName;
+    (void)preview_.Load(fileName, Dpi());
+    (void)SetSlotBold(slot, !fileName.empty());
+    sChosenPath_[n] = fileName;
+    (void)SaveSlotPath(button, fileName);
 }
 
 void frmSetup::cmdClear_Click() {
     ClearAllSlots(*this);
 }
 
-std::wstring& frmSetup::sChosenPath(const PictureSlot& slot) {
-    return sChosenPath_.at(SlotIndex(slot.number));
-}
-
-std::wstring& frmSetup::sStoredPath(const PictureSlot& slot) {
-    return sStoredPath_.at(SlotIndex(slot.number));
-}
-
-Expected<std::wstring> frmSetup::ReadSlotPath(const PictureSlot& slot, std::wstring_view fallback) {
-    return store_.GetSetting(kApplication, kPicturePathSection, slot.key, fallback);
+void frmSetup::ClearChosenPath(const PictureSlot& slot) {
+    sChosenPath_.at(SlotIndex(slot.number)).clear();
 }
 
 Status frmSetup::SaveSlotPath(const PictureSlot& slot, std::wstring_view path) {
@@ -257,68 +253,6 @@ CommonDialog& frmSetup::CommonDialog1() {
     // Modal to this window: it takes no input while the dialog is open.
     commonDialog1_.SetOwner(hwnd());
     return commonDialog1_;
-}
-
-Status frmSetup::LoadPreview(const std::wstring& path) {
-    // Whatever was on its way is no longer wanted.
-    if (previewWanted_ != 0) {
-        preview_->Forget(previewWanted_);
-        previewWanted_ = 0;
-    }
-    if (path.empty()) {
-        controls_.Image1().ClearPicture();
-        return Ok();
-    }
-    if (!preview_) {
-        return Failure::Of(ErrorNumber::InvalidPicture);
-    }
-    RECT client{};
-    GetClientRect(controls_.Image1().hwnd(), &client);
-    // The step is done when the decode has started: the dialog goes on (bold caption, the store
-    // written) and the preview shows when the picture is ready; a failed load leaves it as it was.
-    FollowMonitorColours();
-    PictureLoadOptions options = StretchedOptions(SIZE{client.right, client.bottom}, Dpi());
-    options.display = display_.Target();
-    previewWanted_ = preview_->Decode(path, std::move(options));
-    return Ok();
-}
-
-void frmSetup::TakePreviews() {
-    if (!preview_) {
-        return;
-    }
-    preview_->TakeResults([this](PictureResult&& result) {
-        if (result.ticket != previewWanted_) {
-            return; // an earlier choice's picture
-        }
-        previewWanted_ = 0;
-        if (result.picture) {
-            controls_.Image1().SetPicture(std::move(result.picture).value());
-        }
-    });
-}
-
-void frmSetup::StartTile() {
-    if (!tileStarted_) {
-        tileStarted_ = true;
-        tileAhead_ = std::make_unique<ResourcePictureAhead>(ModuleInstance(), IDR_TILE);
-    }
-}
-
-void frmSetup::TakeTile() {
-    // Decoded once, ahead; a paint only draws it. A tile that failed leaves the background plain.
-    StartTile();
-    if (!tileAhead_) {
-        return;
-    }
-    if (auto tile = tileAhead_->Take(); tile && *tile) {
-        controls_.Image2().SetPicture(std::move(*tile).value());
-    }
-    tileAhead_.reset();
-}
-
-Status frmSetup::SetCaptionBold(const PictureSlot& slot, bool bold) {
-    return SetSlotBold(slot.number, bold);
 }
 
 void frmSetup::OnCommand(int id, int code, HWND control) {
@@ -380,19 +314,15 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return -1;
         }
         PlaceWindow(nullptr);
-        preview_.emplace(
-            hwnd(), kPreviewReady, [decode = decode_](const std::wstring& path, const PictureLoadOptions& options) {
-                return FinishStretched(decode ? decode(path, options) : LoadPicture(path, options), options);
-            });
+        preview_.Start(hwnd(), kPreviewReady);
         Form_Load();
         return 0;
     }
     case kPreviewReady:
-        TakePreviews();
+        preview_.TakePreviews();
         return 0;
     case WM_DISPLAYCHANGE:
-        // Read again at the next preview.
-        monitor_ = nullptr;
+        preview_.DisplayChanged();
         return DefaultHandling(message, wParam, lParam);
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -420,9 +350,7 @@ LRESULT frmSetup::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         cmdCancel_Click();
         return 0;
     case WM_DESTROY:
-        // Never waits for a decode in flight: it ends on its own and is dropped.
-        preview_.reset();
-        previewWanted_ = 0;
+        preview_.Stop();
         return 0;
     default:
         return DefaultHandling(message, wParam, lParam);

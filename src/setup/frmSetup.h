@@ -11,14 +11,13 @@
 #include "platform/Form.h"
 #include "platform/Handles.h"
 #include "pictures/decoding/PictureWorker.h"
-#include "pictures/decoding/TicketedLoader.h"
-#include "pictures/decoding/ResourcePictureAhead.h"
 #include "settings/PictureSlot.h"
 #include "settings/SettingsStore.h"
 #include "setup/FrameControl.h"
 #include "setup/ImageControl.h"
 #include "setup/SetupControlSet.h"
 #include "setup/SetupLayout.h"
+#include "setup/SetupPreview.h"
 #include "setup/SlotButton.h"
 
 #include <array>
@@ -30,7 +29,7 @@
 
 namespace velmorant {
 
-class frmSetup final : public Form, private SlotButtonHost {
+class frmSetup final : public Form, private ClearHost {
 public:
     // `decode` stands in for the picture loader of the preview (tests hold a decode with it);
     // `colours` gives the colours of a monitor (tests give a display profile of their own).
@@ -59,14 +58,14 @@ public:
 
     // The bold attribute of a slot button's caption.
     bool SlotBold(int slot) const { return controls_.Bold(static_cast<int>(SlotIndex(slot))); }
-    [[nodiscard]] Status SetSlotBold(int slot, bool bold);
+    [[nodiscard]] Status SetSlotBold(int slot, bool bold) override;
 
     std::int32_t SliderPosition() const;
     // Outside 500 to 30500 the slider goes to the nearer end.
     void SetSliderPosition(std::int32_t position);
 
     // A preview is being decoded; it shows when ready.
-    bool PreviewLoading() const { return previewWanted_ != 0; }
+    bool PreviewLoading() const { return preview_.Loading(); }
 
     static constexpr const wchar_t* kClassName = L"Velmorant.Setup";
     // Posted by the preview's worker when a picture is ready.
@@ -79,7 +78,7 @@ protected:
     LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The first paint takes the tile decoded ahead; every paint draws the background from it.
     void Paint(HDC dc) override {
-        TakeTile();
+        preview_.TakeTile();
         Form_Paint(dc);
     }
     // Fonts, controls and the window's size made anew for the new density.
@@ -96,26 +95,15 @@ private:
     void Command_Click(int slot);
     void cmdClear_Click();
 
-    // What the slot buttons and Clear work on (SlotButton.h).
-    std::wstring& sChosenPath(const PictureSlot& slot) override;
-    std::wstring& sStoredPath(const PictureSlot& slot) override;
-    Expected<std::wstring> ReadSlotPath(const PictureSlot& slot, std::wstring_view fallback) override;
+    // What Clear works on (SlotButton.h), and the slot buttons' steps.
+    void ClearChosenPath(const PictureSlot& slot) override;
     Status SaveSlotPath(const PictureSlot& slot, std::wstring_view path) override;
-    CommonDialog& CommonDialog1() override;
-    Status LoadPreview(const std::wstring& path) override;
-    Status SetCaptionBold(const PictureSlot& slot, bool bold) override;
+    CommonDialog& CommonDialog1();
 
     void PlaceWindow(const RECT* suggested);
     void OnCommand(int id, int code, HWND control);
     LRESULT OnColour(HDC dc, HWND control);
     void FocusRemembered();
-    // The colours of the monitor the window is on, read at the first preview and again when the
-    // window is on another monitor or the displays have changed (monitor_ forgotten).
-    void FollowMonitorColours();
-    void TakePreviews();
-    // Once per load.
-    void StartTile();
-    void TakeTile();
 
     SettingsStore& store_;
     SetupControlSet controls_;
@@ -124,21 +112,7 @@ private:
     std::array<std::wstring, kSlotCount + 1> sChosenPath_;
     std::array<std::wstring, kSlotCount + 1> sStoredPath_;
     HWND lastFocus_ = nullptr;
-    PictureDecoder decode_;
-    DisplayColourSource colours_;
-    // The monitor the window is on and its colours, which the preview is converted for (none:
-    // not read yet, or the displays have changed since).
-    HMONITOR monitor_ = nullptr;
-    DisplayColour display_;
-    // The preview decodes on its own thread, from WM_CREATE to WM_DESTROY. Only the latest
-    // request's picture is shown; earlier ones are dropped.
-    std::optional<TicketedLoader> preview_;
-    LoadTicket previewWanted_ = 0;
-    // The tile decodes on a thread of its own from the moment the window is shown until the first
-    // paint: started earlier, its start of COM and the codecs held up the creation of the window
-    // and its controls. A paint before the window was shown decodes it there and then.
-    std::unique_ptr<ResourcePictureAhead> tileAhead_;
-    bool tileStarted_ = false;
+    SetupPreview preview_;
 };
 
 } // namespace velmorant

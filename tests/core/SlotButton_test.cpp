@@ -49,7 +49,7 @@ private:
     std::vector<std::wstring>& log_;
 };
 
-class FakeSetup final : public SlotButtonHost {
+class FakeSetup final : public ClearHost {
 public:
     std::vector<std::wstring> log;
     std::map<std::wstring, std::wstring> store;        // key -> value; absent keys missing
@@ -63,9 +63,23 @@ public:
     bool previewLoads = true;
     bool boldFails = false;
 
-    std::wstring& sChosenPath(const PictureSlot& slot) override { return chosen.at(slot.number); }
-    std::wstring& sStoredPath(const PictureSlot& slot) override { return stored.at(slot.number); }
-    Expected<std::wstring> ReadSlotPath(const PictureSlot& slot, std::wstring_view fallback) override {
+    // A slot button's click as the setup window carries it out: the store read, the button's
+    // choice, then its steps in order.
+    void Click(const PictureSlot& slot) {
+        SlotPictureChoice choice =
+            ChooseSlotPicture(ReadSlotPath(slot, chosen.at(slot.number)), stored.at(slot.number), dialog);
+        stored.at(slot.number) = choice.sStoredPath;
+        if (!choice.fileName) {
+            return;
+        }
+        (void)LoadPreview(*choice.fileName);
+        (void)SetSlotBold(slot.number, !choice.fileName->empty());
+        chosen.at(slot.number) = *choice.fileName;
+        (void)SaveSlotPath(slot, *choice.fileName);
+    }
+
+    void ClearChosenPath(const PictureSlot& slot) override { chosen.at(slot.number).clear(); }
+    Expected<std::wstring> ReadSlotPath(const PictureSlot& slot, std::wstring_view fallback) {
         log.push_back(L"read " + std::wstring(slot.key) + L" or " + std::wstring(fallback));
         if (readFails) {
             return Failure::Of(ErrorNumber::SettingsFailure);
@@ -81,8 +95,7 @@ public:
         store[std::wstring(slot.key)] = std::wstring(path);
         return Ok();
     }
-    CommonDialog& CommonDialog1() override { return dialog; }
-    Status LoadPreview(const std::wstring& path) override {
+    Status LoadPreview(const std::wstring& path) {
         log.push_back(L"preview " + path);
         if (path.empty()) {
             preview.reset();
@@ -94,7 +107,8 @@ public:
         preview = path;
         return Ok();
     }
-    Status SetCaptionBold(const PictureSlot& slot, bool isBold) override {
+    Status SetSlotBold(int number, bool isBold) override {
+        const PictureSlot& slot = Slot(number);
         log.push_back(L"bold " + std::wstring(slot.caption) + (isBold ? L" on" : L" off"));
         if (boldFails) {
             return Failure::Of(ErrorNumber::InvalidPropertyValue);
@@ -142,7 +156,7 @@ TEST_P(SlotButtonCases, Button7) {
     }
     const auto storeBefore = setup.store;
 
-    ChooseSlotPicture(Slot(7), setup);
+    setup.Click(Slot(7));
 
     ASSERT_EQ(setup.dialog.shows, 1);
     EXPECT_EQ(setup.dialog.shownFileName, c.expectedPreset);
@@ -222,7 +236,7 @@ TEST(SlotButton, StepsRunInOrderAndTheStoreIsWrittenOnceAfterTheDialog) {
     FakeSetup setup;
     setup.chosen[3] = kOld;
     setup.dialog.script = Confirm(kNew);
-    ChooseSlotPicture(Slot(3), setup);
+    setup.Click(Slot(3));
     const std::vector<std::wstring> expected{L"read PictureThree or C:\\Pictures\\old.jpg", L"show",
                                              L"preview C:\\Pictures\\new.bmp", L"bold 3 on",
                                              L"save PictureThree=C:\\Pictures\\new.bmp"};
@@ -232,7 +246,7 @@ TEST(SlotButton, StepsRunInOrderAndTheStoreIsWrittenOnceAfterTheDialog) {
 TEST(SlotButton, CancelEndsTheHandlerRightAfterTheDialog) {
     FakeSetup setup;
     setup.dialog.script = Cancel();
-    ChooseSlotPicture(Slot(20), setup);
+    setup.Click(Slot(20));
     const std::vector<std::wstring> expected{L"read PictureTwenty or ", L"show"};
     EXPECT_EQ(setup.log, expected);
 }
@@ -243,7 +257,7 @@ TEST(SlotButton, AFailedReadKeepsTheStoredTextAndPresetsTheDialogWithIt) {
     setup.stored[2] = kOld;
     setup.readFails = true;
     setup.dialog.script = Cancel();
-    ChooseSlotPicture(Slot(2), setup);
+    setup.Click(Slot(2));
     EXPECT_EQ(setup.stored[2], kOld);
     EXPECT_EQ(setup.dialog.shownFileName, kOld);
 }
@@ -252,7 +266,7 @@ TEST(SlotButton, AFailingCaptionIsSkippedAndThePathStillSaved) {
     FakeSetup setup;
     setup.boldFails = true;
     setup.dialog.script = Confirm(kNew);
-    ChooseSlotPicture(Slot(11), setup);
+    setup.Click(Slot(11));
     EXPECT_EQ(setup.store[L"PictureEleven"], kNew);
     EXPECT_EQ(setup.preview, kNew);
 }
@@ -260,9 +274,9 @@ TEST(SlotButton, AFailingCaptionIsSkippedAndThePathStillSaved) {
 TEST(SlotButton, TheSameButtonTwiceStoresTheSecondPath) {
     FakeSetup setup;
     setup.dialog.script = Confirm(kOld);
-    ChooseSlotPicture(Slot(5), setup);
+    setup.Click(Slot(5));
     setup.dialog.script = Confirm(kNew);
-    ChooseSlotPicture(Slot(5), setup);
+    setup.Click(Slot(5));
     EXPECT_EQ(setup.dialog.shownFileName, kOld); // the second opening proposes the first choice
     EXPECT_EQ(setup.store[L"PictureFive"], kNew);
 }
@@ -270,12 +284,12 @@ TEST(SlotButton, TheSameButtonTwiceStoresTheSecondPath) {
 TEST(SlotButton, SlotThreeThenNineLeavesNineInThePreviewAndCancellingThreeKeepsIt) {
     FakeSetup setup;
     setup.dialog.script = Confirm(kOld);
-    ChooseSlotPicture(Slot(3), setup);
+    setup.Click(Slot(3));
     setup.dialog.script = Confirm(kNew);
-    ChooseSlotPicture(Slot(9), setup);
+    setup.Click(Slot(9));
     EXPECT_EQ(setup.preview, kNew);
     setup.dialog.script = Cancel();
-    ChooseSlotPicture(Slot(3), setup);
+    setup.Click(Slot(3));
     EXPECT_EQ(setup.preview, kNew);
     EXPECT_EQ(setup.dialog.shownFileName, kOld);
 }
