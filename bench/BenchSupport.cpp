@@ -96,9 +96,9 @@ std::wstring EventName(int n) {
 void PrepareStore(const std::wstring& file, const wchar_t* speed) {
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
     RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
-    (void)store.SaveSetting(kApplication, kSpeedSection, kSpeedKey, speed);
+    (void)store.SaveSetting(kSpeedSection, kSpeedKey, speed);
     if (!file.empty()) {
-        (void)store.SaveSetting(kApplication, kPicturePathSection, Slot(1).key, file);
+        (void)store.SaveSetting(kPicturePathSection, Slot(1).key, file);
     }
 }
 

@@ -28,9 +28,9 @@ Figures Measure(const std::wstring& file, int iterations) {
     if (!CopyFileW(file.c_str(), copy.c_str(), FALSE)) {
         return Figures{};
     }
-    (void)store.SaveSetting(kApplication, kSpeedSection, kSpeedKey, L"0");
+    (void)store.SaveSetting(kSpeedSection, kSpeedKey, L"0");
     for (const PictureSlot& slot : kPictureSlots) {
-        (void)store.SaveSetting(kApplication, kPicturePathSection, slot.key, slot.number % 2 ? file : copy);
+        (void)store.SaveSetting(kPicturePathSection, slot.key, slot.number % 2 ? file : copy);
     }
     ParkPointerAtOrigin();
     frmScreenSaver saver(store);

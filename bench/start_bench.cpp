@@ -90,7 +90,7 @@ double TimeToWindow(const std::wstring& program, const wchar_t* argument, const 
 bool SaverSettingsHoldAPicture() {
     velmorant::RegistrySettingsStore store;
     for (const auto& slot : velmorant::kPictureSlots) {
-        auto path = store.GetSetting(velmorant::kApplication, velmorant::kPicturePathSection, slot.key, L"");
+        auto path = store.GetSetting(velmorant::kPicturePathSection, slot.key, L"");
         if (!path || !path->empty()) {
             return true;
         }

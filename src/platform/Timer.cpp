@@ -33,7 +33,7 @@ void Timer::Apply() {
     if (!owner_) {
         return;
     }
-    if (!enabled_ || interval_ == 0) {
+    if (interval_ == 0) {
         Stop();
         return;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// A window timer with an interval in milliseconds, enabled or not from its creation; the owner gets
+// A window timer with an interval in milliseconds, ticking once it has an owner; the owner gets
 // WM_TIMER with the timer's id. Interval 0 means the timer never ticks.
 
 #include "platform/Failure.h"
@@ -12,12 +12,12 @@ namespace velmorant {
 
 class Timer {
 public:
-    Timer(UINT_PTR id, std::int32_t interval, bool enabled) : id_(id), interval_(interval), enabled_(enabled) {}
+    Timer(UINT_PTR id, std::int32_t interval) : id_(id), interval_(interval) {}
     ~Timer() { Stop(); }
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 
-    // Starts ticking at the owner once it exists (or stops, for interval 0 or disabled).
+    // Starts ticking at the owner once it exists (or stops, for interval 0).
     void Attach(HWND owner);
     void Detach();
 
@@ -39,7 +39,6 @@ private:
     HWND owner_ = nullptr;
     UINT_PTR id_;
     std::int32_t interval_;
-    bool enabled_;
     bool ticking_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "saver/CoverWindow.h"
 
+#include "saver/SaverMessages.h"
+
 #include <windowsx.h>
 
 #include <utility>
@@ -21,7 +23,6 @@ bool CoverWindow::Create(HWND saverWindow, const ScreenRect& rect) {
         return false;
     }
     saverWindow_ = saverWindow;
-    rect_ = rect;
     if (!CreateBound(kExStyle, kClassName, L"", kStyle, rect.left, rect.top, rect.right - rect.left,
                      rect.bottom - rect.top, saverWindow, nullptr)) {
         return false;
@@ -32,12 +33,18 @@ bool CoverWindow::Create(HWND saverWindow, const ScreenRect& rect) {
 }
 
 LRESULT CoverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        // The same key handler as over the saver window.
+    switch (SaverMessageOf(message, wParam)) {
+    case SaverMessage::Key:
+    case SaverMessage::Close:
+        // Handled by the saver window as if made there.
         SendMessageW(saverWindow_, message, wParam, lParam);
         return 0;
+    case SaverMessage::ScreenSave:
+        return 0;
+    case SaverMessage::Other:
+        break;
+    }
+    switch (message) {
     case WM_MOUSEMOVE: {
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hwnd(), &at);
@@ -49,15 +56,6 @@ LRESULT CoverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE) {
-            return 0;
-        }
-        return DefaultHandling(message, wParam, lParam);
-    case WM_CLOSE:
-        // Closed from outside: the saver ends as it does when its own window is closed.
-        SendMessageW(saverWindow_, WM_CLOSE, 0, 0);
-        return 0;
     default:
         return DefaultHandling(message, wParam, lParam);
     }

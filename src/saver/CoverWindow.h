@@ -20,8 +20,6 @@ public:
     // Creates the cover over rect, owned by the saver window, and shows it without activating it.
     [[nodiscard]] bool Create(HWND saverWindow, const ScreenRect& rect);
 
-    const ScreenRect& Rect() const { return rect_; }
-
     static constexpr const wchar_t* kClassName = L"Velmorant.Cover";
 
 protected:
@@ -30,7 +28,6 @@ protected:
 private:
     std::function<void(float, float)> mouseMoved_;
     HWND saverWindow_ = nullptr;
-    ScreenRect rect_;
 };
 
 } // namespace velmorant

@@ -4,9 +4,9 @@
 //
 // - while a picture is up, the next one is decoded ahead (LoadAhead);
 // - at a tick the walk asks for a path (Want). If the picture decoded ahead is for that path and
-//   the file still has the size and last-write time it had when it was decoded, it goes up at
-//   once; otherwise the path is decoded now and goes up when ready. A failed load puts the previous
-//   picture up again;
+//   the file still has the stamp it had when it was decoded (FileStamp: its size, times and
+//   identity), it goes up at once; otherwise the path is decoded now and goes up when ready. A failed load puts the
+//   previous picture up again;
 // - the picture up is not decoded again: when the path next in the walk is the file the picture
 //   up was decoded from, nothing is decoded ahead, and at its tick the stamp decides: unchanged,
 //   the picture up goes up again as it is (centred, shown, the cursor parked); rewritten
@@ -61,7 +61,7 @@ public:
     // when it could not be read.
     void Decoded(LoadTicket ticket, bool loaded, std::optional<FileStamp> stamp);
     void Stamped(LoadTicket ticket, std::optional<FileStamp> stamp);
-    // The screen's size has changed: what was decoded (or is being decoded) for the old one is
+    // The screen's size or colours have changed: what was decoded (or is being decoded) for the old one is
     // decoded anew: the picture a tick waits for; else the picture up, at once, to go up again when
     // ready (the ticks held until then); else the picture ahead, or the picture up's own file when
     // the walk comes round to it next.

@@ -9,9 +9,8 @@ namespace velmorant {
 SlideshowPlayer::SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
                                  PictureDecoder decode, FileStampReader readStamp)
     : view_(view), readyMessage_(readyMessage), aheadTimer_(aheadTimer), decode_(std::move(decode)),
-      readStamp_(std::move(readStamp)), readSlot_([&store](const PictureSlot& slot) {
-          return store.GetSetting(kApplication, kPicturePathSection, slot.key, L"");
-      }),
+      readStamp_(std::move(readStamp)),
+      readSlot_([&store](const PictureSlot& slot) { return store.GetSetting(kPicturePathSection, slot.key, L""); }),
       ahead_(*this) {}
 
 void SlideshowPlayer::Start(HWND window, SlideshowScreen screen) {

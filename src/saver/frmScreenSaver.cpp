@@ -2,6 +2,7 @@
 
 #include "pictures/decoding/PictureLoader.h"
 #include "platform/ProgramCursor.h"
+#include "saver/SaverMessages.h"
 #include "saver/Centring.h"
 #include "saver/TimerInterval.h"
 
@@ -29,7 +30,7 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 
 frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode,
                                FileStampReader readStamp, DisplayColourSource colours)
-    : store_(store), timer1_(kTimer1, kInitialTimerInterval, true), monitors_(std::move(monitors)),
+    : store_(store), timer1_(kTimer1, kInitialTimerInterval), monitors_(std::move(monitors)),
       colours_(std::move(colours)),
       player_(store, *this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp)) {}
 
@@ -89,7 +90,7 @@ void frmScreenSaver::OnDpiChanged(const RECT&) {
 
 void frmScreenSaver::Form_Load() {
     std::wstring speedText;
-    if (auto read = store_.GetSetting(kApplication, kSpeedSection, kSpeedKey, L"")) {
+    if (auto read = store_.GetSetting(kSpeedSection, kSpeedKey, L"")) {
         speedText = *read;
     }
     if (auto interval = IntervalForSpeedText(speedText)) {
@@ -231,6 +232,19 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             break;
         }
     }
+    switch (SaverMessageOf(message, wParam)) {
+    case SaverMessage::Key:
+        Form_KeyDown();
+        return 0;
+    case SaverMessage::Close:
+        // Closed from outside (the system ending the saver).
+        EndSaver();
+        return 0;
+    case SaverMessage::ScreenSave:
+        return 0;
+    case SaverMessage::Other:
+        break;
+    }
     switch (message) {
     case WM_CREATE:
         timer1_.Attach(hwnd());
@@ -238,11 +252,6 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             return -1;
         }
         Form_Load();
-        return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        // Every key ends the saver; neither the key nor the modifier state is examined.
-        Form_KeyDown();
         return 0;
     case WM_MOUSEMOVE: {
         // Screen pixels, as the covers report theirs (the window lies at the screen's origin).
@@ -278,22 +287,12 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         // Decodes are made for the client area as it is when they start.
         player_.Resized(ClientSize());
         return DefaultHandling(message, wParam, lParam);
-    case WM_SYSCOMMAND:
-        // Another start of the screen saver while this one runs changes nothing.
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE) {
-            return 0;
-        }
-        return DefaultHandling(message, wParam, lParam);
     case kPictureReady:
         player_.ResultsReady();
         return 0;
     case WM_DESTROY:
         timer1_.Detach();
         player_.Stop();
-        return 0;
-    case WM_CLOSE:
-        // Closed from outside (the system ending the saver): end as a key press would.
-        EndSaver();
         return 0;
     default:
         return DefaultHandling(message, wParam, lParam);

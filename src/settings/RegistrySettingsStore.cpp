@@ -48,19 +48,19 @@ std::wstring Expanded(const std::wstring& text) {
 
 RegistrySettingsStore::RegistrySettingsStore(HKEY root, std::wstring base) : root_(root), base_(std::move(base)) {}
 
-std::wstring RegistrySettingsStore::KeyPath(std::wstring_view application, std::wstring_view section) const {
+std::wstring RegistrySettingsStore::KeyPath(std::wstring_view section) const {
     std::wstring path = base_;
     path += L'\\';
-    path += application;
+    path += kApplication;
     path += L'\\';
     path += section;
     return path;
 }
 
-Expected<std::wstring> RegistrySettingsStore::GetSetting(std::wstring_view application, std::wstring_view section,
-                                                         std::wstring_view key, std::wstring_view defaultText) {
+Expected<std::wstring> RegistrySettingsStore::GetSetting(std::wstring_view section, std::wstring_view key,
+                                                         std::wstring_view defaultText) {
     UniqueKey sectionKey;
-    LSTATUS rc = RegOpenKeyExW(root_, KeyPath(application, section).c_str(), 0, KEY_QUERY_VALUE, OutParam(sectionKey));
+    LSTATUS rc = RegOpenKeyExW(root_, KeyPath(section).c_str(), 0, KEY_QUERY_VALUE, OutParam(sectionKey));
     if (rc == ERROR_FILE_NOT_FOUND) {
         return std::wstring(defaultText);
     }
@@ -114,11 +114,10 @@ Expected<std::wstring> RegistrySettingsStore::GetSetting(std::wstring_view appli
     return std::wstring(defaultText);
 }
 
-Status RegistrySettingsStore::SaveSetting(std::wstring_view application, std::wstring_view section,
-                                          std::wstring_view key, std::wstring_view value) {
+Status RegistrySettingsStore::SaveSetting(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
     UniqueKey sectionKey;
-    LSTATUS rc = RegCreateKeyExW(root_, KeyPath(application, section).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 KEY_SET_VALUE, nullptr, OutParam(sectionKey), nullptr);
+    LSTATUS rc = RegCreateKeyExW(root_, KeyPath(section).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                 nullptr, OutParam(sectionKey), nullptr);
     if (rc != ERROR_SUCCESS) {
         return StoreFailure(rc);
     }

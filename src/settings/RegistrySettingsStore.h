@@ -1,7 +1,7 @@
 #pragma once
 // The settings store in the per-user registry, where the classic per-user settings functions of
 // Windows programs keep theirs, one REG_SZ value per key under
-//   HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<application>\<section>
+//   HKEY_CURRENT_USER\Software\VB and VBA Program Settings\Velmorant\<section>
 //
 // Reading other value types: REG_EXPAND_SZ reads with its environment variables expanded,
 // REG_DWORD and REG_QWORD read as their unsigned decimal text (what regedit shows), REG_MULTI_SZ
@@ -19,12 +19,11 @@ class RegistrySettingsStore final : public SettingsStore {
 public:
     explicit RegistrySettingsStore(HKEY root = HKEY_CURRENT_USER, std::wstring base = kSettingsRoot);
 
-    Expected<std::wstring> GetSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
+    Expected<std::wstring> GetSetting(std::wstring_view section, std::wstring_view key,
                                       std::wstring_view defaultText) override;
-    Status SaveSetting(std::wstring_view application, std::wstring_view section, std::wstring_view key,
-                       std::wstring_view value) override;
+    Status SaveSetting(std::wstring_view section, std::wstring_view key, std::wstring_view value) override;
 
-    std::wstring KeyPath(std::wstring_view application, std::wstring_view section) const;
+    std::wstring KeyPath(std::wstring_view section) const;
 
 private:
     HKEY root_;

@@ -48,29 +48,29 @@ bool SetupControlSet::Create(HWND form, int dpi) {
         const RECT place{r.left, r.top, r.left + r.width, r.top + r.height};
         const std::wstring caption(c.caption);
         auto* menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+        // A system control of the table at its place, with its window id.
+        auto make = [&](DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style) {
+            return CreateWindowExW(exStyle, className, text, style, r.left, r.top, r.width, r.height, parent, menuId,
+                                   ModuleInstance(), nullptr);
+        };
         HWND h = nullptr;
         switch (c.kind) {
         case ControlKind::Panel:
-            h = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left,
-                                r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
+            h = make(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
             break;
         case ControlKind::Label:
-            h = CreateWindowExW(0, L"STATIC", caption.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX |
-                                    (c.align == TextAlign::Right ? SS_RIGHT : SS_LEFT),
-                                r.left, r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
+            h = make(0, L"STATIC", caption.c_str(),
+                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_NOPREFIX |
+                         (c.align == TextAlign::Right ? SS_RIGHT : SS_LEFT));
             break;
         case ControlKind::PushButton:
-            h = CreateWindowExW(0, L"BUTTON", caption.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, r.left, r.top,
-                                r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
+            h = make(0, L"BUTTON", caption.c_str(),
+                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON);
             break;
         case ControlKind::Slider:
-            h = CreateWindowExW(
-                0, TRACKBAR_CLASSW, L"",
-                // NOLINTNEXTLINE(misc-redundant-expression): TBS_HORZ and TBS_BOTTOM are 0, named for the reader
-                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, r.left,
-                r.top, r.width, r.height, parent, menuId, ModuleInstance(), nullptr);
+            h = make(0, TRACKBAR_CLASSW, L"",
+                     // NOLINTNEXTLINE(misc-redundant-expression): TBS_HORZ and TBS_BOTTOM are 0, named for the reader
+                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS);
             if (h) {
                 SendMessageW(h, TBM_SETRANGEMIN, FALSE, kSliderMin);
                 SendMessageW(h, TBM_SETRANGEMAX, FALSE, kSliderMax);

@@ -19,10 +19,11 @@ void SetupPreview::WindowLoading() {
 
 void SetupPreview::Start(HWND window, UINT readyMessage) {
     window_ = window;
-    loader_.emplace(window, readyMessage,
-                    [decode = decode_](const std::wstring& path, const PictureLoadOptions& options) {
-                        return FinishStretched(decode ? decode(path, options) : LoadPicture(path, options), options);
-                    });
+    loader_.emplace(
+        window, readyMessage,
+        [decode = DecoderOrLoadPicture(decode_)](const std::wstring& path, const PictureLoadOptions& options) {
+            return FinishStretched(decode(path, options), options);
+        });
 }
 
 void SetupPreview::Stop() {

@@ -171,7 +171,7 @@ void frmSetup::FocusRemembered() {
 
 void frmSetup::Form_Load() {
     // Setup rule: a failing step is skipped; a dialog cancel would end the load.
-    auto speed = store_.GetSetting(kApplication, kSpeedSection, kSpeedKey, L"");
+    auto speed = store_.GetSetting(kSpeedSection, kSpeedKey, L"");
     if (!speed) {
         if (EndsHandler(speed.error())) {
             return;
@@ -186,7 +186,7 @@ void frmSetup::Form_Load() {
 
     for (const PictureSlot& slot : kPictureSlots) {
         const auto n = static_cast<std::size_t>(slot.number);
-        if (auto path = store_.GetSetting(kApplication, kPicturePathSection, slot.key, sChosenPath_[n])) {
+        if (auto path = store_.GetSetting(kPicturePathSection, slot.key, sChosenPath_[n])) {
             sStoredPath_[n] = *path;
         } else if (EndsHandler(path.error())) {
             return;
@@ -210,7 +210,7 @@ void frmSetup::Form_Paint(HDC dc) {
 void frmSetup::cmdOK_Click() {
     // No failure rule: a failing write is an unhandled error and the window stays.
     const std::int32_t position = SliderPosition();
-    RaiseOnFailure(store_.SaveSetting(kApplication, kSpeedSection, kSpeedKey, FormatSpeedText(position)));
+    RaiseOnFailure(store_.SaveSetting(kSpeedSection, kSpeedKey, FormatSpeedText(position)));
     Unload();
 }
 
@@ -222,9 +222,8 @@ void frmSetup::Command_Click(int slot) {
     const PictureSlot& button = Slot(slot);
     const std::size_t n = SlotIndex(slot);
     // An absent key falls back to this opening's earlier choice.
-    SlotPictureChoice choice =
-        ChooseSlotPicture(store_.GetSetting(kApplication, kPicturePathSection, button.key, sChosenPath_[n]),
-                          sStoredPath_[n], CommonDialog1());
+    SlotPictureChoice choice = ChooseSlotPicture(store_.GetSetting(kPicturePathSection, button.key, sChosenPath_[n]),
+                                                 sStoredPath_[n], CommonDialog1());
     sStoredPath_[n] = std::move(choice.sStoredPath);
     if (!choice.fileName) {
         return;
@@ -246,7 +245,7 @@ void frmSetup::ClearChosenPath(const PictureSlot& slot) {
 }
 
 Status frmSetup::SaveSlotPath(const PictureSlot& slot, std::wstring_view path) {
-    return store_.SaveSetting(kApplication, kPicturePathSection, slot.key, path);
+    return store_.SaveSetting(kPicturePathSection, slot.key, path);
 }
 
 CommonDialog& frmSetup::CommonDialog1() {

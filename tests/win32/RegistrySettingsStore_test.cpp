@@ -17,27 +17,27 @@ protected:
 };
 
 TEST_F(RegistryStore, MissingApplicationSectionOrKeyReturnsTheDefault) {
-    auto missing = store.GetSetting(kApplication, kSpeedSection, kSpeedKey, L"fallback");
+    auto missing = store.GetSetting(kSpeedSection, kSpeedKey, L"fallback");
     ASSERT_TRUE(missing.has_value());
     EXPECT_EQ(*missing, L"fallback");
 
-    ASSERT_TRUE(store.SaveSetting(kApplication, kSpeedSection, L"Other", L"x").has_value());
-    EXPECT_EQ(*store.GetSetting(kApplication, kSpeedSection, kSpeedKey, L"fallback"), L"fallback");
-    EXPECT_EQ(*store.GetSetting(kApplication, kPicturePathSection, L"PictureOne", L"d"), L"d");
+    ASSERT_TRUE(store.SaveSetting(kSpeedSection, L"Other", L"x").has_value());
+    EXPECT_EQ(*store.GetSetting(kSpeedSection, kSpeedKey, L"fallback"), L"fallback");
+    EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureOne", L"d"), L"d");
     // Reading changes nothing: the key is still missing.
     EXPECT_FALSE(ReadRegistryValue(std::wstring(kSpeedSection), std::wstring(kSpeedKey)).exists);
 }
 
 TEST_F(RegistryStore, PresentAndEmptyReadsEmptyNotTheDefault) {
-    ASSERT_TRUE(store.SaveSetting(kApplication, kPicturePathSection, L"PictureSeven", L"").has_value());
+    ASSERT_TRUE(store.SaveSetting(kPicturePathSection, L"PictureSeven", L"").has_value());
     const RegistryValue raw = ReadRegistryValue(std::wstring(kPicturePathSection), L"PictureSeven");
     EXPECT_TRUE(raw.exists) << "saving the empty text keeps the key";
     EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(*store.GetSetting(kApplication, kPicturePathSection, L"PictureSeven", L"default"), L"");
+    EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureSeven", L"default"), L"");
 }
 
 TEST_F(RegistryStore, SavesRegSzAtTheClassicSettingsLocation) {
-    ASSERT_TRUE(store.SaveSetting(kApplication, kSpeedSection, kSpeedKey, L"2500").has_value());
+    ASSERT_TRUE(store.SaveSetting(kSpeedSection, kSpeedKey, L"2500").has_value());
     HKEY k = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Velmorant\\ImageSpeed", 0,
                             KEY_QUERY_VALUE, &k),
@@ -59,14 +59,14 @@ TEST_F(RegistryStore, RoundTripsTextsAndReplacesEarlierValues) {
         L"C:\\" + std::wstring(400, L'x') + L"\\long.gif",       // longer than MAX_PATH
     };
     for (const auto& path : paths) {
-        ASSERT_TRUE(store.SaveSetting(kApplication, kPicturePathSection, L"PictureTwo", path).has_value());
-        EXPECT_EQ(*store.GetSetting(kApplication, kPicturePathSection, L"PictureTwo", L""), path);
+        ASSERT_TRUE(store.SaveSetting(kPicturePathSection, L"PictureTwo", path).has_value());
+        EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureTwo", L""), path);
     }
 }
 
 TEST_F(RegistryStore, EveryKeyIsTheSlotWordNeverDigits) {
     for (const PictureSlot& slot : kPictureSlots) {
-        ASSERT_TRUE(store.SaveSetting(kApplication, kPicturePathSection, slot.key, slot.caption).has_value());
+        ASSERT_TRUE(store.SaveSetting(kPicturePathSection, slot.key, slot.caption).has_value());
     }
     EXPECT_EQ(ReadRegistryValue(std::wstring(kPicturePathSection), L"PictureSeventeen").text, L"17");
     EXPECT_FALSE(ReadRegistryValue(std::wstring(kPicturePathSection), L"Picture17").exists);
@@ -77,49 +77,49 @@ TEST_F(RegistryStore, EveryKeyIsTheSlotWordNeverDigits) {
 TEST_F(RegistryStore, OtherValueTypesReadAsAUserWouldExpect) {
     const DWORD dword = 2500;
     WriteRegistryValue(std::wstring(kSpeedSection), L"Dword", REG_DWORD, &dword, sizeof(dword));
-    EXPECT_EQ(*store.GetSetting(kApplication, kSpeedSection, L"Dword", L"d"), L"2500");
+    EXPECT_EQ(*store.GetSetting(kSpeedSection, L"Dword", L"d"), L"2500");
 
     const DWORD big = 0xFFFFFFFF;
     WriteRegistryValue(std::wstring(kSpeedSection), L"BigDword", REG_DWORD, &big, sizeof(big));
-    EXPECT_EQ(*store.GetSetting(kApplication, kSpeedSection, L"BigDword", L"d"), L"4294967295");
+    EXPECT_EQ(*store.GetSetting(kSpeedSection, L"BigDword", L"d"), L"4294967295");
 
     const ULONGLONG qword = 7000;
     WriteRegistryValue(std::wstring(kSpeedSection), L"Qword", REG_QWORD, &qword, sizeof(qword));
-    EXPECT_EQ(*store.GetSetting(kApplication, kSpeedSection, L"Qword", L"d"), L"7000");
+    EXPECT_EQ(*store.GetSetting(kSpeedSection, L"Qword", L"d"), L"7000");
 
     SetEnvironmentVariableW(L"VELMORANT_TEST_DIR", L"C:\\pics");
     const std::wstring expand = L"%VELMORANT_TEST_DIR%\\a.bmp";
     WriteRegistryValue(std::wstring(kPicturePathSection), L"PictureOne", REG_EXPAND_SZ, expand.c_str(),
                        static_cast<DWORD>((expand.size() + 1) * sizeof(wchar_t)));
-    EXPECT_EQ(*store.GetSetting(kApplication, kPicturePathSection, L"PictureOne", L""), L"C:\\pics\\a.bmp");
+    EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureOne", L""), L"C:\\pics\\a.bmp");
 
     const wchar_t multi[] = L"first\0second\0";
     WriteRegistryValue(std::wstring(kPicturePathSection), L"PictureTwo", REG_MULTI_SZ, multi, sizeof(multi));
-    EXPECT_EQ(*store.GetSetting(kApplication, kPicturePathSection, L"PictureTwo", L""), L"first");
+    EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureTwo", L""), L"first");
 
     const BYTE binary[] = {1, 2, 3};
     WriteRegistryValue(std::wstring(kPicturePathSection), L"PictureThree", REG_BINARY, binary, sizeof(binary));
-    EXPECT_EQ(*store.GetSetting(kApplication, kPicturePathSection, L"PictureThree", L"default"), L"default");
+    EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureThree", L"default"), L"default");
 }
 
 TEST_F(RegistryStore, TextWithoutTerminatingNulReadsWhole) {
     const wchar_t raw[] = {L'8', L'0', L'0'};
     WriteRegistryValue(std::wstring(kSpeedSection), std::wstring(kSpeedKey), REG_SZ, raw, sizeof(raw));
-    EXPECT_EQ(*store.GetSetting(kApplication, kSpeedSection, kSpeedKey, L""), L"800");
+    EXPECT_EQ(*store.GetSetting(kSpeedSection, kSpeedKey, L""), L"800");
 }
 
 TEST_F(RegistryStore, LongValuesReadCompletely) {
     const std::wstring longText(5000, L'p');
-    ASSERT_TRUE(store.SaveSetting(kApplication, kPicturePathSection, L"PictureTen", longText).has_value());
-    EXPECT_EQ(*store.GetSetting(kApplication, kPicturePathSection, L"PictureTen", L""), longText);
+    ASSERT_TRUE(store.SaveSetting(kPicturePathSection, L"PictureTen", longText).has_value());
+    EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureTen", L""), longText);
 }
 
 TEST(RegistryStoreFailure, FailedOperationsReportAFailureNotTheDefault) {
     // A root that is no open key makes every operation fail.
     RegistrySettingsStore broken(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234)));
-    auto read = broken.GetSetting(kApplication, kSpeedSection, kSpeedKey, L"default");
+    auto read = broken.GetSetting(kSpeedSection, kSpeedKey, L"default");
     EXPECT_FALSE(read.has_value());
-    EXPECT_FALSE(broken.SaveSetting(kApplication, kSpeedSection, kSpeedKey, L"1").has_value());
+    EXPECT_FALSE(broken.SaveSetting(kSpeedSection, kSpeedKey, L"1").has_value());
 }
 
 } // namespace

@@ -54,7 +54,7 @@ std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapF
                                         const std::optional<WICPixelFormatGUID>& framePixels, ByteSource& file,
                                         const PictureHeader& header,
                                         const std::shared_ptr<const DisplayTarget>& display) {
-    const bool srgbDisplay = !display || display->IsSrgb();
+    const bool srgbDisplay = display->IsSrgb();
     if (!framePixels) {
         return std::nullopt;
     }
@@ -85,8 +85,7 @@ std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapF
     if (!space && srgbDisplay) {
         return std::nullopt;
     }
-    std::optional<ColourTransform> transform(std::in_place, space ? *space : SrgbSpace(),
-                                             srgbDisplay ? DisplayTarget::Srgb() : display);
+    std::optional<ColourTransform> transform(std::in_place, space ? *space : SrgbSpace(), display);
     return transform->Identity() ? std::nullopt : transform;
 }
 

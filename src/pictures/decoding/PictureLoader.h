@@ -34,9 +34,9 @@ struct PictureLoadOptions {
     std::optional<SIZE> scaledTo;
     // Density at which a metafile's physical size becomes pixels.
     int dpi = 96;
-    // The display the pixels are converted for (null: an sRGB display). Metafiles are drawn by
-    // GDI as they are.
-    std::shared_ptr<const DisplayTarget> display;
+    // The display the pixels are converted for (never null). Metafiles are drawn by GDI as they
+    // are.
+    std::shared_ptr<const DisplayTarget> display = DisplayTarget::Srgb();
 };
 
 Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options = {});

@@ -1,5 +1,7 @@
 #include "pictures/decoding/PictureWorker.h"
 
+#include "platform/ScopeExit.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -79,12 +81,10 @@ struct PictureWorker::Shared {
     void Decode(Job& job) noexcept {
         ++decodesRunning;
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-        struct Counted {
-            ~Counted() {
-                SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-                --decodesRunning;
-            }
-        } counted;
+        const ScopeExit counted([] {
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+            --decodesRunning;
+        });
         try {
             Expected<Picture> decoded = decode(job.path, job.options);
             if (decoded) {
@@ -165,11 +165,15 @@ struct PictureWorker::Shared {
     }
 };
 
+PictureDecoder DecoderOrLoadPicture(PictureDecoder decode) {
+    return decode ? std::move(decode) : PictureDecoder(LoadPicture);
+}
+
 PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp)
     : shared_(std::make_shared<Shared>()) {
     shared_->owner = owner;
     shared_->message = message;
-    shared_->decode = decode ? std::move(decode) : PictureDecoder(LoadPicture);
+    shared_->decode = DecoderOrLoadPicture(std::move(decode));
     shared_->readStamp = readStamp ? std::move(readStamp) : FileStampReader(StampOfFile);
     auto parameter = std::make_unique<std::shared_ptr<Shared>>(shared_);
     WorkerThreads& threads = Threads();

@@ -4,8 +4,10 @@
 // back in that order; each result is kept here and announced to the owner window with a posted
 // message, and the window takes it on its own thread. Ending never waits for the worker: the
 // destructor lets go of the thread, which starts no decode after that, drops whatever it finishes
-// and posts to no window. Every decode of the program runs on one of these threads, so the exit
-// guard (AnyWorkerRunning) sees every thread that may hold a decoder.
+// and posts to no window. Every decode of a file runs on one of these threads, and the built-in
+// tile's runs on a thread of its own that the window joins (or on the window's thread when it is
+// wanted before it was started), so the exit guard (AnyWorkerRunning) sees every thread that may
+// hold a decoder a process can end under.
 //
 // The worker allocates nothing where an allocation failure could not be reported: the room for a
 // result is made when the job is queued, on the owner's thread, and a failed load crosses over as
@@ -30,6 +32,8 @@ namespace velmorant {
 
 // The decoding a worker runs; LoadPicture, or a stand-in in tests.
 using PictureDecoder = std::function<Expected<Picture>(const std::wstring& path, const PictureLoadOptions& options)>;
+// `decode`, or LoadPicture for none.
+PictureDecoder DecoderOrLoadPicture(PictureDecoder decode);
 
 // How a worker reads a file's stamp; StampOfFile, or a stand-in in tests.
 using FileStampReader = std::function<std::optional<FileStamp>(const std::wstring& path)>;

@@ -73,8 +73,8 @@ HRESULT CopyTurned(IWICBitmapSource* source, const WICRect& rect, int orientatio
     return S_OK;
 }
 
-// A 32-bit top-down DIB of the stored rect's pixels, turned, and converted to sRGB when the
-// picture's values are in another colour space.
+// A 32-bit top-down DIB of the stored rect's pixels, turned, and converted into the display's
+// colours when the picture's values are in another colour space.
 Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, int orientation,
                                const std::optional<ColourTransform>& colour) {
     const bool swap = SwapsSides(orientation);

@@ -1,7 +1,8 @@
 #pragma once
 // Raster pictures (BMP, GIF, ICO, JPEG, PNG, TIFF) decoded through WIC, from a stream whose header
 // has been checked: the frame that stands for the file, turned upright as its orientation tag
-// says, converted to sRGB when its file names another colour space, and either scaled whole (the
+// says, converted into the display's colours (DisplayTarget) from the colour space its file names
+// (sRGB when it names none), and either scaled whole (the
 // preview) or kept at its natural size for the part that shows (the saver). The calling thread
 // must have COM started.
 

@@ -22,7 +22,8 @@ public:
 
     LoadTicket NextTicket() { return tickets_.Next(); }
 
-    // Reads the file's stamp, then decodes it: under a new ticket, or one the caller has taken.
+    // Reads the file's stamp, then decodes it: under a new ticket, or one the caller hands out
+    // itself (PictureAhead's TicketCounter).
     LoadTicket Decode(const std::wstring& path, PictureLoadOptions options) {
         const LoadTicket ticket = NextTicket();
         worker_.Decode(ticket, path, std::move(options));

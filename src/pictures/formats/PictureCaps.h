@@ -1,7 +1,8 @@
 #pragma once
 // How big a raster picture the loader decodes, set from the address space the process really has.
 // Decoders may hold the whole frame at 3 or 4 bytes a pixel (Wine's JPEG decoder does, before the
-// size can even be asked), which must fit beside everything else the process holds; and the
+// size can even be asked), which must fit beside everything else the process holds: the caps count
+// the larger, kFrameBytesPerPixel, whatever the format; and the
 // decoders' row and scaling arithmetic is 32-bit, which a side above 65535 overflows. Portable.
 
 #include <cstdint>
@@ -17,6 +18,8 @@ struct PictureCaps {
 };
 
 inline constexpr std::uint32_t kMaxPictureSide = 65535;
+// What a decoder's frame and the loader's DIB hold a pixel in, at most.
+inline constexpr std::uint64_t kFrameBytesPerPixel = 4;
 
 // A 32-bit process of 2 GB: 150 megapixels is 600 MB of frame, well above any camera, and the
 // kept part's DIB may take half the space.
