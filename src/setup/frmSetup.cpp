@@ -279,6 +279,8 @@ Status frmSetup::LoadPreview(const std::wstring& path) {
     FollowMonitorColours();
     PictureLoadOptions options = StretchedOptions(SIZE{client.right, client.bottom}, Dpi());
     options.display = display_.Target();
+    // What the preview shows behind a picture, under what a metafile leaves undrawn.
+    options.background = GetSysColor(COLOR_BTNFACE);
     previewWanted_ = preview_->Decode(path, std::move(options));
     return Ok();
 }
