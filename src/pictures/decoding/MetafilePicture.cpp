@@ -175,6 +175,8 @@ Expected<Picture> Played(const Metafile& metafile, const PictureLoadOptions& opt
         SelectedObject selected(dc.get(), dib.get());
         const RECT all{0, 0, pixelsWide, pixelsHigh};
         FillRect(dc.get(), &all, background.get());
+        // Hatches and patterns line up with the picture's corner, as in a window that shows all of it.
+        SetBrushOrgEx(dc.get(), whole.left, whole.top, nullptr);
         EnumEnhMetaFile(dc.get(), metafile.emf.get(), &PlayRecord, &playback, &whole);
         GdiFlush();
     }
