@@ -87,26 +87,28 @@ class SlowMetafile(SetupDialogDriver, ScrTestCase):
         return gone, black
 
     def test_a_key_ends_the_saver_as_soon_as_with_an_empty_store_while_the_metafile_draws(self):
-        # How long the drawing takes to come up at all: the key below comes in the middle of it.
-        proc, _ = self.start_black({1: windows_path(self.emf)})
-        started = time.monotonic()
-        self.assertTrue(wait_for(lambda: centre_pixel() == BLUE, 90, 0.05), "the drawing never showed")
-        drawn = time.monotonic() - started
-        xdotool("key", "a")
-        self.assertEqual(wait_exit(proc, 30), 0)
-        harness.reg_delete_all()
-        self.assertGreater(drawn, 2.5, "the drawing is too quick to show anything")
-        empty, slow = [], []
+        empty, slow, black_at_key = [], [], []
         for _ in range(3):
             gone, _ = self.key_after({}, 1.5)
             empty.append(gone)
             gone, black = self.key_after({1: windows_path(self.emf)}, 1.5)
             slow.append(gone)
-            self.assertTrue(black, "the drawing was up before the key")
-        print(f"\nblack to drawing {drawn * 1000:.0f} ms; key to process gone: empty store "
-              f"{statistics.median(empty) * 1000:.0f} ms {[round(t * 1000) for t in empty]}, metafile drawing "
-              f"{statistics.median(slow) * 1000:.0f} ms {[round(t * 1000) for t in slow]}")
+            black_at_key.append(black)
+        print(f"\nkey 1.5 s after black to process gone: empty store {statistics.median(empty) * 1000:.0f} ms "
+              f"{[round(t * 1000) for t in empty]}, metafile drawing {statistics.median(slow) * 1000:.0f} ms "
+              f"{[round(t * 1000) for t in slow]}")
         self.assertLess(statistics.median(slow), statistics.median(empty) + 0.3)
+        # The key came while the drawing was being made: nothing of it was up yet, and making it
+        # takes seconds longer than the wait before the key.
+        self.assertEqual(black_at_key, [True] * 3, "the drawing was up, or half drawn, at the key")
+        proc, _ = self.start_black({1: windows_path(self.emf)})
+        started = time.monotonic()
+        self.assertTrue(wait_for(lambda: centre_pixel() == BLUE, 90, 0.05), "the drawing never showed")
+        drawn = time.monotonic() - started
+        print(f"black to the drawing up {drawn * 1000:.0f} ms")
+        self.assertGreater(drawn, 2.5, "the drawing is too quick for the key to come while it is made")
+        xdotool("key", "a")
+        self.assertEqual(wait_exit(proc, 30), 0)
 
     def choose(self, dialog, slot, path):
         self.click(dialog.centre(slot_button(slot), FRAMES["Frame1"]))
