@@ -25,20 +25,7 @@ Picture Picture::AtPixelSize() && {
     return FromBitmap(std::move(bitmap_), w, h, RECT{0, 0, w, h});
 }
 
-Picture Picture::FromMetafile(UniqueEnhMetaFile metafile, int width, int height) {
-    Picture p;
-    p.metafile_ = std::move(metafile);
-    p.naturalWidth_ = width;
-    p.naturalHeight_ = height;
-    p.part_ = RECT{0, 0, width, height};
-    return p;
-}
-
 void Picture::Draw(HDC dc, const RECT& dest) const {
-    if (metafile_) {
-        PlayEnhMetaFile(dc, metafile_.get(), &dest);
-        return;
-    }
     if (!bitmap_ || naturalWidth_ <= 0 || naturalHeight_ <= 0) {
         return;
     }

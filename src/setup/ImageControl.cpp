@@ -27,10 +27,6 @@ void ImageControl::Paint(HDC dc) {
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
         return;
     }
-    if (picture_.IsMetafile()) {
-        // A metafile may leave parts undrawn.
-        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    }
     picture_.Draw(dc, client);
 }
 

@@ -58,6 +58,8 @@ Status SetupPreview::Load(const std::wstring& path, int dpi) {
     FollowMonitorColours();
     PictureLoadOptions options = StretchedOptions(SIZE{client.right, client.bottom}, dpi);
     options.display = display_.Target();
+    // What the preview shows behind a picture, under what a metafile leaves undrawn.
+    options.background = GetSysColor(COLOR_BTNFACE);
     wanted_ = loader_->Decode(path, std::move(options));
     return Ok();
 }

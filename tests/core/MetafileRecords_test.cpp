@@ -109,15 +109,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WmfCase>& param) { return std::string(param.param.name); });
 
 // An EMF of the given records (type, size) after a header record, and EMR_EOF.
+// An EMF of these records (type, size) with a table of two objects; a record that names an object
+// names the one entry there is.
 Bytes Emf(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& records, bool end = true) {
     Bytes b;
     Le32(b, 1);
     Le32(b, 88);
     b.resize(88, 0);
+    b[56] = 2; // nHandles
     for (const auto& [type, size] : records) {
         Le32(b, type);
         Le32(b, size);
         b.resize(b.size() + (size >= 8 ? size - 8 : 0), 0);
+        if (size >= 12) {
+            b[b.size() - size + 8] = 1;
+        }
     }
     if (end) {
         Le32(b, 14);
@@ -144,6 +150,52 @@ TEST(MetafileRecords, EmfRecordsMustLieInsideTheFileAndEnd) {
         b[95] = static_cast<std::uint8_t>(bad >> 24);
         EXPECT_FALSE(CheckEmfRecords(b.data(), b.size(), static_cast<std::uint32_t>(b.size()))) << bad;
     }
+}
+
+struct ObjectCase {
+    const char* name;
+    std::uint32_t type;
+    std::uint32_t size;
+    std::uint32_t at;    // where the index goes
+    std::uint32_t index; // in a table of two (entry 0 is the metafile's own)
+    bool sound;
+};
+
+// GDI reads and writes its object table at the index a record gives, unchecked.
+TEST(MetafileRecords, EmfObjectIndicesMustNameAnEntryOfTheHeadersTable) {
+    const ObjectCase cases[] = {
+        {"select the one object", 37, 12, 8, 1, true},
+        {"select the metafile's own entry", 37, 12, 8, 0, false},
+        {"select past the table", 37, 12, 8, 2, false},
+        {"select far past it", 37, 12, 8, 0x7FFFFFFF, false},
+        {"select a stock pen", 37, 12, 8, 0x80000008, true},
+        {"delete a stock object", 40, 12, 8, 0x80000008, false},
+        {"delete past the table", 40, 12, 8, 5, false},
+        {"create a brush in the table", 39, 24, 8, 1, true},
+        {"create a brush past it", 39, 24, 8, 2, false},
+        {"create a pen past it", 38, 28, 8, 9, false},
+        {"create a font past it", 82, 100, 8, 3, false},
+        {"create a pattern brush past it", 94, 32, 8, 3, false},
+        {"select a stock palette", 48, 12, 8, 0x8000000F, true},
+        {"fill a region with a brush past the table", 71, 36, 28, 4, false},
+        {"fill a region with the one brush", 71, 36, 28, 1, true},
+        {"a select too short for its index", 37, 8, 8, 1, false},
+        {"a record that names no object", 27, 16, 8, 0x7FFFFFFF, true},
+    };
+    for (const ObjectCase& c : cases) {
+        Bytes b = Emf({{c.type, c.size}});
+        if (c.at + 4 <= c.size) {
+            const std::size_t at = 88 + c.at;
+            for (int i = 0; i < 4; ++i) {
+                b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.index >> (8 * i));
+            }
+        }
+        EXPECT_EQ(CheckEmfRecords(b.data(), b.size(), static_cast<std::uint32_t>(b.size())), c.sound) << c.name;
+    }
+    // A table of no entries holds no object at all.
+    Bytes none = Emf({{39, 24}});
+    none[56] = 0;
+    EXPECT_FALSE(CheckEmfRecords(none.data(), none.size(), static_cast<std::uint32_t>(none.size())));
 }
 
 TEST(MetafileRecords, EveryCutIsWalkedWithinItsBytes) {

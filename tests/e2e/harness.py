@@ -46,6 +46,22 @@ def wait_for_file_dialog_filled(timeout_ms=10000):
         raise AssertionError("the file-open dialog " + ("never appeared" if code == 1 else "never filled its list"))
 
 
+def repaint_preview_times(count=9):
+    """Has the setup dialog's preview repaint itself count times (repaint_preview.exe); returns
+    each repaint's seconds."""
+    path = os.environ.get("VELMORANT_REPAINT_PREVIEW")
+    if not path or not os.path.isfile(path):
+        raise AssertionError(f"VELMORANT_REPAINT_PREVIEW names no built repaint_preview.exe: {path}")
+    with tempfile.TemporaryDirectory(prefix="velmorant-repaint-") as folder:
+        out = os.path.join(folder, "times.txt")
+        code = subprocess.run(["wine", path, str(count), windows_path(out)], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=300).returncode
+        if code != 0:
+            raise AssertionError("the preview " + ("was not found" if code == 1 else "did not repaint"))
+        with open(out) as f:
+            return [int(line) / 1e6 for line in f if line.strip()]
+
+
 def windows_path(unix_path):
     """The path a Windows program sees for a file of this machine (Wine's Z: drive)."""
     return "Z:" + os.path.abspath(unix_path).replace("/", "\\")

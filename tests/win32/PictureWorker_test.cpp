@@ -315,6 +315,156 @@ TEST_F(PictureWorkerTest, DecodesRunBelowNormalPriorityAndStampReadsAtNormal) {
         << "the stamp before a decode, and the one after it";
 }
 
+// A decode that stands in for a long one: it goes through its stages one by one, each a few
+// milliseconds long, and looks between two of them whether it is still wanted, as the loader does.
+struct StagedDecode {
+    static constexpr int kStages = 200; // about 3 s in all
+    std::atomic<int> stagesDone{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawCancel{false};
+    PictureDecoder Decoder(const std::wstring& staged) {
+        return [this, staged](const std::wstring& path, const PictureLoadOptions& options) -> Expected<Picture> {
+            if (path == staged) {
+                started = true;
+                for (int stage = 0; stage < kStages; ++stage) {
+                    if (options.Cancelled()) {
+                        sawCancel = true;
+                        return Failure::Of(ErrorNumber::InvalidPicture);
+                    }
+                    Sleep(15);
+                    ++stagesDone;
+                }
+            }
+            return LoadPicture(path, options);
+        };
+    }
+};
+
+// A running decode that is forgotten stops at its next stage, and the next job starts then, not
+// when the forgotten decode would have ended; its result is never announced.
+TEST_F(PictureWorkerTest, AForgottenDecodeStopsAtItsNextStageAndTheNextJobStartsAtOnce) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    StagedDecode staged;
+    auto worker = MakeWorker(staged.Decoder(a));
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(PumpUntil([&] { return staged.stagesDone >= 3; }, 5000));
+    const ULONGLONG forgotten = GetTickCount64();
+    worker->Forget(1);
+    worker->Decode(2, b, {});
+    const std::vector<PictureResult> results = Results(*worker, 1);
+    const ULONGLONG waited = GetTickCount64() - forgotten;
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].ticket, 2u);
+    ASSERT_TRUE(results[0].picture);
+    EXPECT_EQ(results[0].picture->NaturalWidth(), 31);
+    EXPECT_TRUE(staged.sawCancel) << "the forgotten decode was never told";
+    EXPECT_LT(staged.stagesDone, StagedDecode::kStages / 2) << "it ran on after it was forgotten";
+    EXPECT_LT(waited, 1000u) << "the next job waited for the forgotten decode";
+    PumpMessages(50);
+    EXPECT_FALSE(worker->TakeResult());
+}
+
+// The owner's going tells a running decode to stop as well, so that the thread ends soon.
+TEST_F(PictureWorkerTest, ARunningDecodeStopsAtItsNextStageWhenTheOwnerGoes) {
+    ASSERT_TRUE(NoWorkerLeft());
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    StagedDecode staged;
+    auto worker = MakeWorker(staged.Decoder(a));
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(PumpUntil([&] { return staged.stagesDone >= 3; }, 5000));
+    worker.reset();
+    EXPECT_TRUE(PumpUntil([] { return !PictureWorker::AnyWorkerRunning(); }, 1500)) << "the thread ran on";
+    EXPECT_TRUE(staged.sawCancel);
+    EXPECT_LT(staged.stagesDone, StagedDecode::kStages / 2);
+}
+
+// A job its owner waits for runs at normal priority: one queued as waited for, and one already
+// decoding ahead (below normal) once the owner waits for it.
+TEST_F(PictureWorkerTest, AJobWaitedForDecodesAtNormalPriorityAndOnlyDecodesAheadBelowIt) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    std::vector<int> priorities;
+    PictureWorker worker(owner_.hwnd(), kReady, [&](const std::wstring& path, const PictureLoadOptions& options) {
+        priorities.push_back(GetThreadPriority(GetCurrentThread()));
+        return LoadPicture(path, options);
+    });
+    worker.Decode(1, a, {});
+    worker.Decode(2, a, {}, PictureWorker::Wait::Waited);
+    worker.Decode(3, a, {}, PictureWorker::Wait::Ahead);
+    ASSERT_EQ(Results(worker, 3).size(), 3u);
+    EXPECT_EQ(priorities,
+              (std::vector<int>{THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_BELOW_NORMAL}));
+}
+
+TEST_F(PictureWorkerTest, WaitingForADecodeAheadRaisesItToNormalPriority) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    std::atomic<bool> entered{false};
+    std::atomic<int> first{0};
+    std::atomic<int> seen{0};
+    std::vector<int> later;
+    PictureWorker worker(nullptr, 0, [&](const std::wstring& path, const PictureLoadOptions& options) {
+        if (path == a) {
+            first = GetThreadPriority(GetCurrentThread());
+            entered = true;
+            // Until someone raises this thread, or 5 s.
+            for (int i = 0; i < 500 && GetThreadPriority(GetCurrentThread()) != THREAD_PRIORITY_NORMAL; ++i) {
+                Sleep(10);
+            }
+            seen = GetThreadPriority(GetCurrentThread());
+        } else {
+            later.push_back(GetThreadPriority(GetCurrentThread()));
+        }
+        return LoadPicture(path, options);
+    });
+    worker.Decode(1, a, {});
+    worker.Decode(2, b, {});
+    ASSERT_TRUE(PumpUntil([&] { return entered.load(); }, 5000));
+    const ULONGLONG start = GetTickCount64();
+    auto result = worker.WaitResult();
+    const ULONGLONG waited = GetTickCount64() - start;
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ticket, 1u);
+    EXPECT_EQ(first, THREAD_PRIORITY_BELOW_NORMAL) << "a decode ahead before anyone waits";
+    EXPECT_EQ(seen, THREAD_PRIORITY_NORMAL) << "the decode waited for stayed below normal";
+    EXPECT_LT(waited, 3000u);
+    ASSERT_TRUE(worker.WaitResult());
+    EXPECT_EQ(later, std::vector<int>{THREAD_PRIORITY_NORMAL}) << "the job queued behind it is waited for too";
+}
+
+// Kernel handles the process holds, counted as the saver's tests count them.
+std::size_t KernelHandles() {
+    return MeasureProcessResources().kernelHandles;
+}
+
+// The worker's two threads meeting at its lock thousands of times leave the process's handles as
+// they were: the lock holds no kernel object, so the count never depends on when they met.
+TEST_F(PictureWorkerTest, ItsThreadsMeetingAtItsLockAddNoHandle) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    PictureWorker worker(owner_.hwnd(), kReady, decoder_.Decoder(),
+                         [](const std::wstring&) { return std::optional<FileStamp>{}; });
+    worker.Stamp(1, a);
+    ASSERT_EQ(Results(worker, 1).size(), 1u);
+    PumpMessages(20);
+    const std::size_t before = KernelHandles();
+    constexpr int kJobs = 3000;
+    for (int i = 0; i < kJobs; ++i) {
+        worker.Stamp(static_cast<LoadTicket>(i + 2), a);
+    }
+    // Taken as fast as they come, so that this thread and the worker's keep meeting at the lock.
+    int taken = 0;
+    const ULONGLONG start = GetTickCount64();
+    while (taken < kJobs && GetTickCount64() - start < 20000) {
+        while (worker.TakeResult()) {
+            ++taken;
+        }
+        worker.Forget(0);
+    }
+    ASSERT_EQ(taken, kJobs);
+    PumpMessages(20);
+    EXPECT_EQ(KernelHandles(), before);
+}
+
 // The exit guard counts a worker from its start to its thread's end: also while it only reads a
 // stamp, and after its owner has gone; and a decode that was waiting for that stamp never starts.
 TEST_F(PictureWorkerTest, TheExitGuardSeesAStampReadAndNoDecodeStartsOnceTheOwnerHasGone) {

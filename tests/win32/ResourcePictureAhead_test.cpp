@@ -19,11 +19,14 @@ namespace {
 struct TileReads {
     static inline std::atomic<int> count{0};
     static inline std::atomic<DWORD> thread{0};
+    // The priority of the thread that read it, as it read it.
+    static inline std::atomic<int> priority{THREAD_PRIORITY_ERROR_RETURN};
     static inline decltype(&FindResourceW) findResource = nullptr;
 
     static HRSRC WINAPI Counted(HMODULE module, LPCWSTR name, LPCWSTR type) {
         if (IS_INTRESOURCE(name) && reinterpret_cast<ULONG_PTR>(name) == IDR_TILE) {
             thread = GetCurrentThreadId();
+            priority = GetThreadPriority(GetCurrentThread());
             ++count;
         }
         return findResource(module, name, type);
@@ -31,6 +34,7 @@ struct TileReads {
     TileReads() {
         count = 0;
         thread = 0;
+        priority = THREAD_PRIORITY_ERROR_RETURN;
         findResource = reinterpret_cast<decltype(&FindResourceW)>(patch.original());
     }
     ImportPatch patch{"kernel32.dll", "FindResourceW", reinterpret_cast<void*>(&Counted)};
@@ -49,6 +53,19 @@ TEST(ResourcePictureAhead, DecodesOnAnotherThreadAndHandsThePictureOverOnce) {
     EXPECT_NE(TileReads::thread, GetCurrentThreadId()) << "decoded on the caller's thread";
     EXPECT_FALSE(ahead.Take().has_value()) << "handed over twice";
     EXPECT_EQ(TileReads::count, 1);
+}
+
+// The setup's first paint and its window's end wait for the tile: its decode never runs below
+// normal priority, where on a busy machine it would keep them waiting.
+TEST(ResourcePictureAhead, DecodesAtNormalPriorityBeforeAnyoneWaits) {
+    TileReads reads;
+    ASSERT_NE(TileReads::findResource, nullptr);
+    ResourcePictureAhead ahead(GetModuleHandleW(nullptr), IDR_TILE);
+    // Read before the Take that waits for it.
+    ASSERT_TRUE(PumpUntil([] { return TileReads::count.load() == 1; }, 5000));
+    EXPECT_EQ(TileReads::priority, THREAD_PRIORITY_NORMAL);
+    auto tile = ahead.Take();
+    ASSERT_TRUE(tile && *tile);
 }
 
 TEST(ResourcePictureAhead, AMissingResourceIsAFailedLoad) {

@@ -276,6 +276,41 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"Wmf", L"p.wmf", [] { return PlaceableWmf(500, 300, 1440, kBlue); }, 0}),
     [](const ::testing::TestParamInfo<TypeCase>& p) { return std::string(p.param.name); });
 
+// A metafile that fills only its middle third, one inch square.
+Bytes MiddleOnlyEmf(std::uint32_t rgb) {
+    HDC screen = GetDC(nullptr);
+    const RECT frame{0, 0, 2540, 2540};
+    HDC dc = CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+    const int w = MulDiv(2540, GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, HORZSIZE) * 100);
+    const int h = MulDiv(2540, GetDeviceCaps(screen, VERTRES), GetDeviceCaps(screen, VERTSIZE) * 100);
+    ReleaseDC(nullptr, screen);
+    UniqueBrush brush(CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)));
+    const RECT middle{w / 3, h / 3, (2 * w) / 3, (2 * h) / 3};
+    FillRect(dc, &middle, brush.get());
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    Bytes out(GetEnhMetaFileBits(emf, 0, nullptr));
+    GetEnhMetaFileBits(emf, static_cast<UINT>(out.size()), out.data());
+    DeleteEnhMetaFile(emf);
+    return out;
+}
+
+// What a metafile leaves undrawn shows what the preview shows behind a picture, the button face,
+// as when the metafile was played over it at every paint.
+TEST_F(SlotSelection, WhatAMetafileLeavesUndrawnShowsTheButtonFace) {
+    const auto file = dir_ / L"middle.emf";
+    WriteBytes(file, MiddleOnlyEmf(kBlue));
+    Open();
+    Click(4, ChooseFile(file.wstring()));
+    const Pixels p =
+        PreviewOnce([](const Pixels& shown) { return shown.at(shown.width / 2, shown.height / 2) == kBlue; });
+    ASSERT_EQ(p.at(p.width / 2, p.height / 2), kBlue);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t faceRgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    EXPECT_EQ(p.at(2, 2), faceRgb);
+    EXPECT_EQ(p.at(p.width - 3, p.height - 3), faceRgb);
+    EXPECT_GT(Count(p, faceRgb), p.width * p.height / 2);
+}
+
 TEST_F(SlotSelection, Slot3ThenSlot9LeavesNinesPictureAndCancellingThreeKeepsIt) {
     Open();
     Click(3, ChooseFile(red_));

@@ -328,7 +328,9 @@ TEST_F(SaverSlideshow, HandlesAndMemoryStayFlatOverAThousandTicks) {
     for (int i = 0; i < 1000; ++i) {
         Tick();
         // The saver holds at most two decoded pictures at any time: the one up and the one ahead.
-        if (i % 100 == 0) {
+        // Counted at the walk's place where `before` was (after the 50th tick, four ticks a round):
+        // at other places a failing slot ahead holds one picture fewer.
+        if (i % 100 == 99) {
             EXPECT_LE(MeasureProcessResources().gdiBitmaps, before.gdiBitmaps) << "tick " << i;
         }
     }

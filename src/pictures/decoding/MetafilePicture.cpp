@@ -2,8 +2,10 @@
 
 #include "platform/Handles.h"
 #include "pictures/decoding/LoadFailures.h"
+#include "pictures/decoding/ProcessPictureCaps.h"
 #include "pictures/formats/MetafileRecords.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,17 +35,24 @@ struct PlaceableHeader {
 #pragma pack(pop)
 static_assert(sizeof(PlaceableHeader) == 22);
 
-Expected<Picture> MetafileFromWmf(const BYTE* data, std::size_t size, int widthPx, int heightPx, LONG xExtHimetric,
-                                  LONG yExtHimetric) {
+// A metafile as GDI holds it, with its natural size in pixels.
+struct Metafile {
+    UniqueEnhMetaFile emf;
+    int width = 0;
+    int height = 0;
+};
+
+Expected<Metafile> MetafileFromWmf(const BYTE* data, std::size_t size, int widthPx, int heightPx, LONG xExtHimetric,
+                                   LONG yExtHimetric) {
     METAFILEPICT mfp{MM_ANISOTROPIC, xExtHimetric, yExtHimetric, nullptr};
     UniqueEnhMetaFile emf(SetWinMetaFileBits(static_cast<UINT>(size), data, nullptr, &mfp));
     if (!emf) {
         return BadPicture();
     }
-    return Picture::FromMetafile(std::move(emf), widthPx, heightPx);
+    return Metafile{std::move(emf), widthPx, heightPx};
 }
 
-Expected<Picture> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
+Expected<Metafile> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
     PlaceableHeader h{};
     if (!ReadAt(bytes, 0, h) || h.inch == 0) {
         return BadPicture();
@@ -67,7 +76,7 @@ Expected<Picture> LoadPlaceableWmf(const std::vector<BYTE>& bytes, int dpi) {
 }
 
 // A plain metafile carries no physical size: its window extent is taken as pixels.
-Expected<Picture> LoadPlainWmf(const std::vector<BYTE>& bytes, int dpi) {
+Expected<Metafile> LoadPlainWmf(const std::vector<BYTE>& bytes, int dpi) {
     const WmfCheck check = CheckWmfRecords(bytes.data(), bytes.size());
     if (!check.sound || !check.hasWindowExt) {
         return BadPicture();
@@ -76,7 +85,7 @@ Expected<Picture> LoadPlainWmf(const std::vector<BYTE>& bytes, int dpi) {
                            MulDiv(check.extWidth, 2540, dpi), MulDiv(check.extHeight, 2540, dpi));
 }
 
-Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
+Expected<Metafile> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
     ENHMETAHEADER h{};
     if (!ReadAt(bytes, 0, h) || h.iType != EMR_HEADER || h.dSignature != ENHMETA_SIGNATURE || h.nBytes > bytes.size() ||
         h.nSize < 88 || h.nSize > h.nBytes) {
@@ -95,7 +104,97 @@ Expected<Picture> LoadEmf(const std::vector<BYTE>& bytes, int dpi) {
     if (!emf) {
         return BadPicture();
     }
-    return Picture::FromMetafile(std::move(emf), width, height);
+    return Metafile{std::move(emf), width, height};
+}
+
+// What PlayEnhMetaFile does, record by record, so that a load nobody wants any more stops
+// between two records.
+struct Playback {
+    const PictureLoadOptions* options = nullptr;
+    bool stopped = false;
+};
+
+int CALLBACK PlayRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int objects, LPARAM data) {
+    auto* playback = reinterpret_cast<Playback*>(data);
+    if (playback->options->Cancelled()) {
+        playback->stopped = true;
+        return 0;
+    }
+    return PlayEnhMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
+}
+
+// The part of the natural picture whose pixels are made, as raster pictures keep theirs.
+RECT PartToKeep(const PictureLoadOptions& options, int width, int height) {
+    RECT part{0, 0, width, height};
+    if (options.keepOnly) {
+        part = options.keepOnly(width, height);
+        part.left = std::clamp<LONG>(part.left, 0, width);
+        part.top = std::clamp<LONG>(part.top, 0, height);
+        part.right = std::clamp<LONG>(part.right, part.left, width);
+        part.bottom = std::clamp<LONG>(part.bottom, part.top, height);
+        // Nothing shows: one pixel, so that the picture still has a size.
+        if (part.right == part.left || part.bottom == part.top) {
+            part = RECT{0, 0, 1, 1};
+        }
+    }
+    return part;
+}
+
+// The metafile played once into a 32-bit DIB over the background: the whole picture stretched to
+// `scaledTo`, or `part` of it at its natural size, placed as drawing the whole picture at that
+// size over that background would place it.
+Expected<Picture> Played(const Metafile& metafile, const PictureLoadOptions& options) {
+    const bool stretched = options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0;
+    const RECT part =
+        stretched ? RECT{0, 0, metafile.width, metafile.height} : PartToKeep(options, metafile.width, metafile.height);
+    const LONG pixelsWide = stretched ? options.scaledTo->cx : part.right - part.left;
+    const LONG pixelsHigh = stretched ? options.scaledTo->cy : part.bottom - part.top;
+    // Where the whole picture lands, in the bitmap's pixels.
+    const RECT whole = stretched ? RECT{0, 0, pixelsWide, pixelsHigh}
+                                 : RECT{-part.left, -part.top, metafile.width - part.left, metafile.height - part.top};
+    if (static_cast<unsigned long long>(pixelsWide) * static_cast<unsigned long long>(pixelsHigh) * 4ull >
+        ProcessPictureCaps().maxDibBytes) {
+        return NoMemory();
+    }
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = pixelsWide;
+    bmi.bmiHeader.biHeight = -pixelsHigh;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap dib(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    UniqueBrush background(CreateSolidBrush(options.background));
+    if (!dib || !bits || !dc || !background) {
+        return NoMemory();
+    }
+    Playback playback{&options};
+    {
+        SelectedObject selected(dc.get(), dib.get());
+        const RECT all{0, 0, pixelsWide, pixelsHigh};
+        FillRect(dc.get(), &all, background.get());
+        // Hatches and patterns line up with the picture's corner, as in a window that shows all of it.
+        SetBrushOrgEx(dc.get(), whole.left, whole.top, nullptr);
+        EnumEnhMetaFile(dc.get(), metafile.emf.get(), &PlayRecord, &playback, &whole);
+        GdiFlush();
+    }
+    if (playback.stopped) {
+        return BadPicture(); // no longer wanted: nobody takes this result
+    }
+    return Picture::FromBitmap(std::move(dib), metafile.width, metafile.height, part);
+}
+
+Expected<Metafile> Parsed(FileKind kind, const std::vector<BYTE>& bytes, int dpi) {
+    switch (kind) {
+    case FileKind::PlaceableWmf:
+        return LoadPlaceableWmf(bytes, dpi);
+    case FileKind::Emf:
+        return LoadEmf(bytes, dpi);
+    default:
+        return LoadPlainWmf(bytes, dpi);
+    }
 }
 
 } // namespace
@@ -115,15 +214,15 @@ FileKind KindOf(ByteSource& file) {
     return FileKind::Raster;
 }
 
-Expected<Picture> LoadMetafile(FileKind kind, const std::vector<BYTE>& bytes, int dpi) {
-    switch (kind) {
-    case FileKind::PlaceableWmf:
-        return LoadPlaceableWmf(bytes, dpi);
-    case FileKind::Emf:
-        return LoadEmf(bytes, dpi);
-    default:
-        return LoadPlainWmf(bytes, dpi);
+Expected<Picture> LoadMetafile(FileKind kind, const std::vector<BYTE>& bytes, const PictureLoadOptions& options) {
+    const Expected<Metafile> metafile = Parsed(kind, bytes, options.dpi);
+    if (!metafile) {
+        return metafile.error();
     }
+    if (options.Cancelled()) {
+        return BadPicture();
+    }
+    return Played(*metafile, options);
 }
 
 } // namespace velmorant

@@ -20,7 +20,7 @@ namespace {
 
 // The one road of every load: `source` for the checks (and a metafile's bytes), `openStream` for
 // the decoder. What a file starts with decides how it is read: metafiles play through GDI from
-// their bytes, everything else is a raster picture whose header is checked before a decoder sees
+// their bytes into pixels, everything else is a raster picture whose header is checked before a decoder sees
 // it.
 template <class OpenStream>
 Expected<Picture> Load(ByteSource& source, OpenStream openStream, const PictureLoadOptions& options) {
@@ -31,7 +31,7 @@ Expected<Picture> Load(ByteSource& source, OpenStream openStream, const PictureL
         if (!source.ReadAt(0, bytes.data(), bytes.size())) {
             return BadPicture();
         }
-        return LoadMetafile(kind, bytes, options.dpi);
+        return LoadMetafile(kind, bytes, options);
     }
     const PictureHeader header = ReadPictureHeader(source, ProcessPictureCaps());
     if (header.verdict != HeaderVerdict::Decode) {

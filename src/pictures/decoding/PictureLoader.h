@@ -3,7 +3,8 @@
 // TIFF as well) decode through WIC, from a stream over the file rather than a copy of it, and only
 // once their header shows a size within the caps (PictureHeader.h); JPEG and TIFF photos come out
 // turned upright as their orientation tag says. Windows metafiles (placeable and plain WMF, EMF)
-// play through GDI. Files on disks and on network shares (\\server\share\..., also in the
+// play through GDI, once, into pixels: the part that shows, or the stretched size, over the
+// background their viewer shows behind a picture. Files on disks and on network shares (\\server\share\..., also in the
 // \\?\UNC\ form) are opened; a URL, a device (\\.\, \\?\GLOBALROOT, CON, COM1, NUL), a pipe, a
 // folder or a file that does not decode is a failed load, never a download or a wait on a device.
 // Running out of memory anywhere in a load is a failed load too (error 7).
@@ -18,6 +19,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +39,14 @@ struct PictureLoadOptions {
     // The display the pixels are converted for (never null). Metafiles are drawn by GDI as they
     // are.
     std::shared_ptr<const DisplayTarget> display = DisplayTarget::Srgb();
+    // What a metafile is played over, so that what it leaves undrawn shows as its viewer shows it
+    // (the saver's black, the preview's button face).
+    COLORREF background = RGB(0, 0, 0);
+    // Set by whoever runs the load once it is no longer wanted: the load stops at its next stage
+    // (the frame opened, a band copied, a metafile record played) and fails. Null: wanted.
+    const std::atomic<bool>* cancel = nullptr;
+
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
 Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options = {});

@@ -1,10 +1,11 @@
 #include "pictures/decoding/PictureWorker.h"
 
+#include "platform/CriticalSection.h"
 #include "platform/ScopeExit.h"
+#include "platform/WakeEvent.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <new>
@@ -18,7 +19,7 @@ std::atomic<int> decodesRunning{0};
 // Every worker thread the process has started and not yet seen ended, for the exit guard: a
 // thread counts until the system says it has ended, whatever it was doing.
 struct WorkerThreads {
-    std::mutex lock;
+    CriticalSection lock;
     std::vector<UniqueHandle> threads;
 
     // Under the lock: lets go of the threads that have ended; true when one is left.
@@ -41,6 +42,8 @@ struct PictureWorker::Job {
     bool stampOnly = false;
     std::wstring path;
     PictureLoadOptions options;
+    // Its owner waits for it (WaitResult): it runs at normal priority.
+    bool waited = false;
     std::optional<FileStamp> stamp;
     std::optional<Picture> picture;
     // Without a picture: why, as the program's error number.
@@ -48,17 +51,27 @@ struct PictureWorker::Job {
 };
 
 // Everything the thread and the owner share; the thread holds it for as long as it runs, so the
-// owner can go at any moment.
+// owner can go at any moment. Its lock and its two events are made with it and make no kernel
+// object later (CriticalSection.h), so that the handles the process holds never change with the
+// moments its two threads meet at the lock.
 struct PictureWorker::Shared {
-    std::mutex lock;
-    std::condition_variable wake;
-    // A job has finished (its result is kept or dropped).
-    std::condition_variable finished;
+    CriticalSection lock;
+    WakeEvent wake;
+    // A job has finished (its result is kept or dropped); only the owner's thread waits for it.
+    WakeEvent finished;
     std::list<Job> jobs;
     // The job being run (one at most); it stays here when the owner goes and is freed with this.
     std::list<Job> running;
     std::list<Job> results;
     bool dropRunning = false;
+    // Read by the running decode between its stages (PictureLoadOptions::cancel): set when its
+    // job is forgotten or the owner goes, so that the decode stops there and the next job starts.
+    std::atomic<bool> cancelRunning{false};
+    // The running decode runs below normal priority (it is a decode ahead nobody waits for).
+    bool decodingBelowNormal = false;
+    // The worker's thread, for WaitResult to raise a decode's priority; valid while it decodes
+    // (the exit guard's handle closes only once the thread has ended).
+    HANDLE thread = nullptr;
     bool stopping = false;
     HWND owner = nullptr;
     UINT message = 0;
@@ -75,16 +88,11 @@ struct PictureWorker::Shared {
     }
 
     // A decode that throws (out of memory above all) is a failed load; only its number is kept.
-    // The window's thread comes first while a decode runs (painting and input never wait behind
-    // it), but only then: a stamp read is what a tick waits for, and on a busy machine a thread of
-    // lower priority answers it late.
+    // Its priority is set by the caller, under the lock.
     void Decode(Job& job) noexcept {
         ++decodesRunning;
-        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-        const ScopeExit counted([] {
-            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-            --decodesRunning;
-        });
+        const ScopeExit counted([] { --decodesRunning; });
+        job.options.cancel = &cancelRunning;
         try {
             Expected<Picture> decoded = decode(job.path, job.options);
             if (decoded) {
@@ -106,9 +114,9 @@ struct PictureWorker::Shared {
         // Entered at the first job, so that a worker made with its window (the setup dialog's)
         // starts no COM while that window is being made.
         std::optional<ComApartment> apartment;
-        std::unique_lock<std::mutex> guard(lock);
+        std::unique_lock<CriticalSection> guard(lock);
         for (;;) {
-            wake.wait(guard, [this] { return stopping || !jobs.empty(); });
+            wake.Wait(guard, [this] { return stopping || !jobs.empty(); });
             if (stopping) {
                 return;
             }
@@ -123,6 +131,7 @@ struct PictureWorker::Shared {
             running.splice(running.end(), jobs, jobs.begin());
             Job& job = running.front();
             dropRunning = false;
+            cancelRunning = false;
             guard.unlock();
             ReadStamp(job);
             guard.lock();
@@ -131,9 +140,21 @@ struct PictureWorker::Shared {
                 return;
             }
             if (!job.stampOnly && !dropRunning) {
+                // The window's thread comes first while a decode ahead runs (painting and input
+                // never wait behind it), but only then: a stamp read is what a tick waits for, and
+                // a job its owner waits for keeps that owner waiting, and on a busy machine a
+                // thread of lower priority runs late.
+                decodingBelowNormal = !job.waited;
+                if (decodingBelowNormal) {
+                    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+                }
                 guard.unlock();
                 Decode(job);
                 guard.lock();
+                if (decodingBelowNormal) {
+                    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+                    decodingBelowNormal = false;
+                }
             }
             if (stopping) {
                 // No owner left to tell; the picture is freed as the thread ends.
@@ -146,11 +167,11 @@ struct PictureWorker::Shared {
                 guard.unlock();
                 dropped.clear();
                 guard.lock();
-                finished.notify_all();
+                finished.Wake();
                 continue;
             }
             results.splice(results.end(), running);
-            finished.notify_all();
+            finished.Wake();
             if (owner) {
                 PostMessageW(owner, message, 0, 0);
             }
@@ -175,9 +196,12 @@ PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, Fi
     shared_->message = message;
     shared_->decode = DecoderOrLoadPicture(std::move(decode));
     shared_->readStamp = readStamp ? std::move(readStamp) : FileStampReader(StampOfFile);
+    if (!shared_->wake.Made() || !shared_->finished.Made()) {
+        return; // nothing to wait on: no thread, every job fails at once
+    }
     auto parameter = std::make_unique<std::shared_ptr<Shared>>(shared_);
     WorkerThreads& threads = Threads();
-    std::lock_guard<std::mutex> guard(threads.lock);
+    std::lock_guard<CriticalSection> guard(threads.lock);
     threads.PruneEnded();
     // The room first: no thread runs that the exit guard cannot see.
     threads.threads.emplace_back();
@@ -187,6 +211,8 @@ PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, Fi
         return;
     }
     static_cast<void>(parameter.release()); // the thread's from here on
+    // Before any job is queued, so read by WaitResult only.
+    shared_->thread = thread.get();
     threads.threads.back() = std::move(thread);
     started_ = true;
 }
@@ -195,13 +221,14 @@ PictureWorker::~PictureWorker() {
     std::list<Job> jobs;
     std::list<Job> results;
     {
-        std::lock_guard<std::mutex> guard(shared_->lock);
+        std::lock_guard<CriticalSection> guard(shared_->lock);
         shared_->stopping = true;
+        shared_->cancelRunning = true;
         shared_->owner = nullptr;
         jobs.swap(shared_->jobs);
         results.swap(shared_->results);
     }
-    shared_->wake.notify_all();
+    shared_->wake.Wake();
     // The thread ends on its own, after any stamp read or decode it is in.
 }
 
@@ -210,7 +237,7 @@ void PictureWorker::Queue(Job job) {
     std::list<Job> node;
     node.push_back(std::move(job));
     {
-        std::lock_guard<std::mutex> guard(shared_->lock);
+        std::lock_guard<CriticalSection> guard(shared_->lock);
         if (started_) {
             shared_->jobs.splice(shared_->jobs.end(), node);
         } else {
@@ -221,12 +248,13 @@ void PictureWorker::Queue(Job job) {
             return;
         }
     }
-    shared_->wake.notify_one();
+    shared_->wake.Wake();
 }
 
-void PictureWorker::Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options) {
+void PictureWorker::Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options, Wait wait) {
     Job job;
     job.ticket = ticket;
+    job.waited = wait == Wait::Waited;
     job.path = path;
     job.options = std::move(options);
     Queue(std::move(job));
@@ -242,7 +270,7 @@ void PictureWorker::Stamp(LoadTicket ticket, const std::wstring& path) {
 
 void PictureWorker::Forget(LoadTicket ticket) {
     std::list<Job> dropped;
-    std::lock_guard<std::mutex> guard(shared_->lock);
+    std::lock_guard<CriticalSection> guard(shared_->lock);
     auto forgotten = [ticket](const Job& j) { return j.ticket == ticket; };
     for (std::list<Job>* list : {&shared_->jobs, &shared_->results}) {
         for (auto it = list->begin(); it != list->end();) {
@@ -255,13 +283,14 @@ void PictureWorker::Forget(LoadTicket ticket) {
     }
     if (!shared_->running.empty() && forgotten(shared_->running.front())) {
         shared_->dropRunning = true;
+        shared_->cancelRunning = true;
     }
 }
 
 std::optional<PictureResult> PictureWorker::TakeResult() {
     std::list<Job> taken;
     {
-        std::lock_guard<std::mutex> guard(shared_->lock);
+        std::lock_guard<CriticalSection> guard(shared_->lock);
         if (shared_->results.empty()) {
             return std::nullopt;
         }
@@ -273,8 +302,19 @@ std::optional<PictureResult> PictureWorker::TakeResult() {
 std::optional<PictureResult> PictureWorker::WaitResult() {
     std::list<Job> taken;
     {
-        std::unique_lock<std::mutex> guard(shared_->lock);
-        shared_->finished.wait(
+        std::unique_lock<CriticalSection> guard(shared_->lock);
+        // Every job is now one its owner waits for: none keeps it waiting below normal priority.
+        for (Job& job : shared_->jobs) {
+            job.waited = true;
+        }
+        for (Job& job : shared_->running) {
+            job.waited = true;
+        }
+        if (shared_->decodingBelowNormal) {
+            SetThreadPriority(shared_->thread, THREAD_PRIORITY_NORMAL);
+            shared_->decodingBelowNormal = false;
+        }
+        shared_->finished.Wait(
             guard, [this] { return !shared_->results.empty() || (shared_->jobs.empty() && shared_->running.empty()); });
         if (shared_->results.empty()) {
             return std::nullopt;
@@ -303,7 +343,7 @@ bool PictureWorker::AnyDecodeRunning() {
 
 bool PictureWorker::AnyWorkerRunning() {
     WorkerThreads& threads = Threads();
-    std::lock_guard<std::mutex> guard(threads.lock);
+    std::lock_guard<CriticalSection> guard(threads.lock);
     return threads.PruneEnded();
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // One worker thread that reads and decodes picture files, so that the user-interface thread never
 // waits on a file or a decoder. Jobs run one at a time, in the order given, and their results come
-// back in that order; each result is kept here and announced to the owner window with a posted
-// message, and the window takes it on its own thread. Ending never waits for the worker: the
-// destructor lets go of the thread, which starts no decode after that, drops whatever it finishes
-// and posts to no window. Every decode of a file runs on one of these threads, and the built-in
-// tile's runs on a thread of its own that the window joins (or on the window's thread when it is
-// wanted before it was started), so the exit guard (AnyWorkerRunning) sees every thread that may
-// hold a decoder a process can end under.
+// back in that order; a job forgotten while it decodes stops at the decode's next stage, and the
+// next starts then. A decode ahead runs below normal priority, so that the window's thread comes
+// first; a job its owner waits for (WaitResult, or one queued as waited for) runs at normal. Each
+// result is kept here and announced to the owner window with a posted message, and the window
+// takes it on its own thread. Ending never waits for the worker: the destructor lets go of the
+// thread, which starts no decode after that, drops whatever it finishes and posts to no window.
+// Every decode of a file runs on one of these threads, and the built-in tile's runs on a worker of
+// its own that the window waits for (or on the window's thread when it is wanted before it was
+// started), so the exit guard (AnyWorkerRunning) sees every thread that may hold a decoder a
+// process can end under.
 //
 // The worker allocates nothing where an allocation failure could not be reported: the room for a
 // result is made when the job is queued, on the owner's thread, and a failed load crosses over as
@@ -57,16 +60,21 @@ public:
     // False when the thread could not be started; jobs then fail at once.
     bool Started() const { return started_; }
 
+    // Ahead: decoded below normal priority, for a result nobody waits for; Waited: at normal, for
+    // a result the owner will wait for (a wait on any job raises it to normal as well).
+    enum class Wait { Ahead, Waited };
     // Reads the file's stamp, then decodes it.
-    void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options);
+    void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options, Wait wait = Wait::Ahead);
     // Reads the file's stamp only.
     void Stamp(LoadTicket ticket, const std::wstring& path);
-    // Not wanted any more: a queued job is skipped, a running one's result dropped (and its decode
-    // not started if the stamp is still being read), a kept one freed.
+    // Not wanted any more: a queued job is skipped, a running one's result dropped (its decode not
+    // started if the stamp is still being read, or told to stop at its next stage), a kept one
+    // freed.
     void Forget(LoadTicket ticket);
     // The next result in the order the jobs finished.
     std::optional<PictureResult> TakeResult();
     // The next result, waiting for it while a job is queued or running; none when no job is left.
+    // The jobs waited for run at normal priority from here on.
     std::optional<PictureResult> WaitResult();
 
     // A decode runs on some worker of the process at this moment (a narrower question than the

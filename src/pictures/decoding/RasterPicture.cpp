@@ -51,24 +51,31 @@ Expected<ComPtr<IWICBitmapFrameDecode>> ChooseFrame(IWICBitmapDecoder* decoder) 
 }
 
 // Copies `rect` of the source (stored pixels) into bits, turned as the orientation says: bits
-// hold rect's size, or its sides swapped. Turning goes band by band, so only a band is held twice.
-HRESULT CopyTurned(IWICBitmapSource* source, const WICRect& rect, int orientation, BYTE* bits) {
+// hold rect's size, or its sides swapped. The copy goes band by band, so that a load no longer
+// wanted stops between two bands, and turning holds only a band twice.
+HRESULT CopyTurned(IWICBitmapSource* source, const WICRect& rect, int orientation, BYTE* bits,
+                   const PictureLoadOptions& options) {
     const UINT stride = static_cast<UINT>(rect.Width) * 4;
-    if (orientation == 1) {
-        return source->CopyPixels(&rect, stride, stride * static_cast<UINT>(rect.Height), bits);
-    }
     const INT bandRows = std::clamp<INT>(static_cast<INT>((4u << 20) / stride), 1, rect.Height);
-    std::vector<std::uint32_t> band(static_cast<std::size_t>(rect.Width) * static_cast<std::size_t>(bandRows));
+    std::vector<std::uint32_t> band;
+    if (orientation != 1) {
+        band.resize(static_cast<std::size_t>(rect.Width) * static_cast<std::size_t>(bandRows));
+    }
     for (INT first = 0; first < rect.Height; first += bandRows) {
+        if (options.Cancelled()) {
+            return E_ABORT;
+        }
         const INT rows = std::min(bandRows, rect.Height - first);
         const WICRect part{rect.X, rect.Y + first, rect.Width, rows};
-        const HRESULT hr =
-            source->CopyPixels(&part, stride, stride * static_cast<UINT>(rows), reinterpret_cast<BYTE*>(band.data()));
-        if (FAILED(hr)) {
+        BYTE* const into = orientation == 1 ? bits + static_cast<std::size_t>(stride) * static_cast<std::size_t>(first)
+                                            : reinterpret_cast<BYTE*>(band.data());
+        if (const HRESULT hr = source->CopyPixels(&part, stride, stride * static_cast<UINT>(rows), into); FAILED(hr)) {
             return hr;
         }
-        TurnRows(orientation, band.data(), rect.Width, rect.Height, first, rows,
-                 reinterpret_cast<std::uint32_t*>(bits));
+        if (orientation != 1) {
+            TurnRows(orientation, band.data(), rect.Width, rect.Height, first, rows,
+                     reinterpret_cast<std::uint32_t*>(bits));
+        }
     }
     return S_OK;
 }
@@ -76,7 +83,7 @@ HRESULT CopyTurned(IWICBitmapSource* source, const WICRect& rect, int orientatio
 // A 32-bit top-down DIB of the stored rect's pixels, turned, and converted into the display's
 // colours when the picture's values are in another colour space.
 Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, int orientation,
-                               const std::optional<ColourTransform>& colour) {
+                               const std::optional<ColourTransform>& colour, const PictureLoadOptions& options) {
     const bool swap = SwapsSides(orientation);
     if (static_cast<unsigned long long>(rect.Width) * static_cast<unsigned long long>(rect.Height) * 4ull >
         ProcessPictureCaps().maxDibBytes) {
@@ -94,7 +101,7 @@ Expected<UniqueBitmap> DibFrom(IWICBitmapSource* source, const WICRect& rect, in
     if (!dib || !bits) {
         return NoMemory();
     }
-    if (const HRESULT hr = CopyTurned(source, rect, orientation, static_cast<BYTE*>(bits)); FAILED(hr)) {
+    if (const HRESULT hr = CopyTurned(source, rect, orientation, static_cast<BYTE*>(bits), options); FAILED(hr)) {
         return DecoderFailure(hr);
     }
     if (colour) {
@@ -174,7 +181,8 @@ Expected<ComPtr<IWICFormatConverter>> ToPbgra(IWICImagingFactory* factory, IWICB
 }
 
 // The preview's pipeline: the whole picture scaled to `size` (upright) with a good filter.
-Expected<Picture> ScaledPicture(const RasterFrame& raster, SIZE size, const std::optional<ColourTransform>& colour) {
+Expected<Picture> ScaledPicture(const RasterFrame& raster, SIZE size, const std::optional<ColourTransform>& colour,
+                                const PictureLoadOptions& options) {
     // Scaled as stored, to the size that turns into the one asked for.
     const bool swap = SwapsSides(raster.orientation);
     const LONG cx = swap ? size.cy : size.cx;
@@ -211,7 +219,7 @@ Expected<Picture> ScaledPicture(const RasterFrame& raster, SIZE size, const std:
         after = *converted;
     }
     IWICBitmapSource* const scaled = indexed ? static_cast<IWICBitmapSource*>(scaler.get()) : after.get();
-    auto dib = DibFrom(scaled, WICRect{0, 0, cx, cy}, raster.orientation, colour);
+    auto dib = DibFrom(scaled, WICRect{0, 0, cx, cy}, raster.orientation, colour, options);
     if (!dib) {
         return dib.error();
     }
@@ -224,7 +232,7 @@ Expected<Picture> ScaledPicture(const RasterFrame& raster, SIZE size, const std:
 // The saver's pipeline: the picture at its natural size, of which only the part `keepOnly` names
 // (upright coordinates; none: all of it) is decoded into pixels.
 Expected<Picture> KeptPicture(const RasterFrame& raster, const std::function<RECT(int, int)>& keepOnly,
-                              const std::optional<ColourTransform>& colour) {
+                              const std::optional<ColourTransform>& colour, const PictureLoadOptions& options) {
     const int w = raster.Width();
     const int h = raster.Height();
     RECT part{0, 0, w, h};
@@ -246,7 +254,7 @@ Expected<Picture> KeptPicture(const RasterFrame& raster, const std::function<REC
         return converter.error();
     }
     auto dib = DibFrom(converter->get(), WICRect{stored.left, stored.top, stored.Width(), stored.Height()},
-                       raster.orientation, colour);
+                       raster.orientation, colour, options);
     if (!dib) {
         return dib.error();
     }
@@ -261,12 +269,15 @@ Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHea
     if (!raster) {
         return raster.error();
     }
+    if (options.Cancelled()) {
+        return BadPicture(); // no longer wanted: nobody takes this result
+    }
     const std::optional<ColourTransform> colour =
         ColourOf(raster->factory.get(), raster->frame.get(), raster->pixels, file, header, options.display);
     if (options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0) {
-        return ScaledPicture(*raster, *options.scaledTo, colour);
+        return ScaledPicture(*raster, *options.scaledTo, colour, options);
     }
-    return KeptPicture(*raster, options.keepOnly, colour);
+    return KeptPicture(*raster, options.keepOnly, colour, options);
 }
 
 } // namespace velmorant

@@ -25,7 +25,8 @@ std::optional<FileStamp> NoStamp(const std::wstring&) {
 ResourcePictureAhead::ResourcePictureAhead(HINSTANCE module, int resourceId)
     : worker_(nullptr, 0, ResourceDecoder(module, resourceId), &NoStamp) {
     if (worker_.Started()) {
-        worker_.Decode(kTicket, std::wstring{}, PictureLoadOptions{});
+        // The first paint and the window's end wait for it: never below normal priority.
+        worker_.Decode(kTicket, std::wstring{}, PictureLoadOptions{}, PictureWorker::Wait::Waited);
         return;
     }
     // The caller's thread may have no apartment yet: one for this decode alone.

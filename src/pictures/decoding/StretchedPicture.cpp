@@ -14,7 +14,7 @@ PictureLoadOptions StretchedOptions(SIZE size, int dpi) {
 }
 
 Expected<Picture> FinishStretched(Expected<Picture> loaded, const PictureLoadOptions& options) {
-    if (!loaded || loaded->IsMetafile() || !options.scaledTo) {
+    if (!loaded || !options.scaledTo) {
         return loaded;
     }
     // The loader keeps the file's natural size with the scaled pixels; the preview wants a

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures for a stretching image control (the setup window's preview): raster pixels are scaled
-// once, with a good filter, to exactly the control's size, so that showing them is a plain copy;
-// a metafile stays a metafile and plays at whatever size it is drawn.
+// once, with a good filter, to exactly the control's size, and a metafile is played once at that
+// size, so that showing either is a plain copy.
 
 #include "platform/Failure.h"
 #include "pictures/Picture.h"
@@ -13,8 +13,8 @@
 
 namespace velmorant {
 
-// The returned raster picture's size is `size`; its pixels are the whole file stretched to it,
-// width and height independently.
+// The returned picture's size is `size`; its pixels are the whole file stretched to it, width and
+// height independently (a metafile over black: see PictureLoadOptions::background).
 Expected<Picture> LoadStretchedPicture(const std::wstring& path, SIZE size, int dpi);
 
 // The same in two halves, for a decode that runs elsewhere: the options to decode with, and what

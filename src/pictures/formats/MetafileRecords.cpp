@@ -99,16 +99,74 @@ WmfCheck CheckWmfRecords(const std::uint8_t* data, std::size_t size) {
     return check; // no end record
 }
 
+namespace {
+
+// An enhanced-metafile record that names an entry of the metafile's object table: its type, where
+// the index stands in it, and whether a stock object (the index's high bit set) may stand there.
+struct ObjectIndexAt {
+    std::uint32_t type;
+    std::uint32_t offset;
+    bool stock;
+};
+constexpr ObjectIndexAt kEmfObjectIndices[] = {
+    {37, 8, true},   // EMR_SELECTOBJECT
+    {40, 8, false},  // EMR_DELETEOBJECT
+    {48, 8, true},   // EMR_SELECTPALETTE
+    {38, 8, false},  // EMR_CREATEPEN
+    {39, 8, false},  // EMR_CREATEBRUSHINDIRECT
+    {49, 8, false},  // EMR_CREATEPALETTE
+    {50, 8, false},  // EMR_SETPALETTEENTRIES
+    {51, 8, false},  // EMR_RESIZEPALETTE
+    {71, 28, false}, // EMR_FILLRGN: its brush
+    {72, 28, false}, // EMR_FRAMERGN: its brush
+    {82, 8, false},  // EMR_EXTCREATEFONTINDIRECTW
+    {93, 8, false},  // EMR_CREATEMONOBRUSH
+    {94, 8, false},  // EMR_CREATEDIBPATTERNBRUSHPT
+    {95, 8, false},  // EMR_EXTCREATEPEN
+    {99, 8, false},  // EMR_CREATECOLORSPACE
+    {100, 8, false}, // EMR_SETCOLORSPACE
+    {101, 8, false}, // EMR_DELETECOLORSPACE
+    {122, 8, false}, // EMR_CREATECOLORSPACEW
+};
+
+// GDI reads and writes the object table at whatever index a record gives: an index must name one
+// of the header's nHandles entries other than the first (the metafile's own), or a stock object
+// where one may stand.
+bool ObjectIndexSound(const std::uint8_t* record, std::uint32_t type, std::uint32_t recordSize, std::uint32_t objects) {
+    for (const ObjectIndexAt& at : kEmfObjectIndices) {
+        if (at.type != type) {
+            continue;
+        }
+        if (recordSize < at.offset + 4) {
+            return false;
+        }
+        const std::uint32_t index = Le32(record + at.offset);
+        if ((index & 0x80000000u) != 0) {
+            return at.stock;
+        }
+        return index >= 1 && index < objects;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CheckEmfRecords(const std::uint8_t* data, std::size_t size, std::uint32_t length) {
-    if (length > size) {
+    // The header's nHandles, the size of the object table GDI makes for the records.
+    constexpr std::size_t kHandlesAt = 56;
+    if (length > size || length < kHandlesAt + 2) {
         return false;
     }
+    const std::uint32_t objects = Le16(data + kHandlesAt);
     constexpr std::uint32_t kEmrEof = 14;
     std::size_t offset = 0;
     while (offset + 8 <= length) {
         const std::uint32_t type = Le32(data + offset);
         const std::uint32_t recordSize = Le32(data + offset + 4);
         if (recordSize < 8 || recordSize % 4 != 0 || recordSize > length - offset) {
+            return false;
+        }
+        if (!ObjectIndexSound(data + offset, type, recordSize, objects)) {
             return false;
         }
         offset += recordSize;

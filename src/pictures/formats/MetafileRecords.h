@@ -18,7 +18,7 @@ struct WmfCheck {
 WmfCheck CheckWmfRecords(const std::uint8_t* data, std::size_t size);
 
 // An enhanced metafile's records up to its EMR_EOF, within the first `length` bytes (the header's
-// nBytes, at most size).
+// nBytes, at most size), each object index naming an entry of the header's object table.
 bool CheckEmfRecords(const std::uint8_t* data, std::size_t size, std::uint32_t length);
 
 } // namespace velmorant
