@@ -5,6 +5,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Handles.h"
 #include "platform/ProcessEnd.h"
+#include "platform/TerminateReport.h"
 #include "pictures/decoding/PictureWorker.h"
 #include "startup/WinStartupHost.h"
 
@@ -18,6 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Every way out of the process (EndProcess) never waits for a worker thread still reading,
     // decoding or not yet gone.
     SetExitGuard(&PictureWorker::AnyWorkerRunning);
+    // An exception that nothing catches, on any thread, ends in the one report too.
+    InstallTerminateReport();
 
     // No COM here: this thread gets its apartment with the first file dialog, the decoding
     // threads their own, so that the window appears without waiting for COM to start.
