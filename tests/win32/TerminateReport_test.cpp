@@ -6,6 +6,7 @@
 
 #include "win32/fixtures/ReportBox.h"
 #include "platform/ErrorReport.h"
+#include "platform/Form.h"
 #include "platform/TerminateReport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,21 @@ void OverflowOutOfANoexceptFunction() noexcept {
     raise();
 }
 
+// A form of the plainest kind, so that the report has a form to stop.
+class PlainForm final : public Form {
+public:
+    bool Load() {
+        return CreateForm(FormClass{L"Velmorant.Test.PlainForm", nullptr, nullptr, nullptr, nullptr},
+                          FormPlace{0, WS_POPUP, L"plain", RECT{0, 0, 40, 30}}, false, L"plain form")
+            .has_value();
+    }
+
+protected:
+    LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        return DefaultHandling(message, wParam, lParam);
+    }
+};
+
 struct TerminateCase {
     const wchar_t* name;
     void (*cause)();
@@ -50,6 +66,17 @@ const TerminateCase kCases[] = {
          worker.join();
      },
      7, L"Run-time error '7':\n\nOut of memory"},
+    // The report stops the form without waiting for its thread, which waits for the worker.
+    {L"an unhandled error on a worker while the form's thread waits for it",
+     [] {
+         PlainForm form;
+         if (!form.Load()) {
+             ExitProcess(91);
+         }
+         std::thread worker([] { raise(); });
+         worker.join();
+     },
+     6, L"Run-time error '6':\n\nOverflow"},
     {L"std::terminate called with no exception", [] { std::terminate(); }, 51,
      L"Run-time error '51':\n\nInternal error"},
 };
