@@ -1,6 +1,7 @@
 #include "pictures/decoding/StampOfFile.h"
 
 #include "pictures/decoding/DiskFile.h"
+#include "pictures/decoding/StampTrust.h"
 #include "platform/Handles.h"
 
 #include <windows.h>
@@ -26,16 +27,33 @@ std::optional<FileStamp> StampOfFile(const std::wstring& path) {
     if (!file) {
         return std::nullopt;
     }
+    // The clock before the file is asked: a write after this moment is one the stamp may not show.
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
     BY_HANDLE_FILE_INFORMATION info{};
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandle(file.get(), &info) ||
         !GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof(basic))) {
         return std::nullopt;
     }
-    return FileStamp{Join(info.nFileSizeHigh, info.nFileSizeLow),
-                     static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart),
-                     static_cast<std::uint64_t>(basic.ChangeTime.QuadPart), info.dwVolumeSerialNumber,
-                     Join(info.nFileIndexHigh, info.nFileIndexLow)};
+    FileStamp stamp{Join(info.nFileSizeHigh, info.nFileSizeLow),
+                    static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart),
+                    static_cast<std::uint64_t>(basic.ChangeTime.QuadPart), info.dwVolumeSerialNumber,
+                    Join(info.nFileIndexHigh, info.nFileIndexLow)};
+    const std::uint64_t readAt = Join(now.dwHighDateTime, now.dwLowDateTime);
+    // A file written a whole clock step before the read is vouched for on any volume, and one with no
+    // change time on none: the volume, whose answer costs as much again as the rest of the read, is
+    // asked only when its kind decides. A name that cannot be read leaves it unknown.
+    stamp.vouches = StampVouches(VolumeKind::NoChangeTime, stamp.changed, stamp.lastWrite, readAt);
+    if (!stamp.vouches && stamp.changed != 0) {
+        wchar_t fileSystem[MAX_PATH + 1] = {};
+        if (!GetVolumeInformationByHandleW(file.get(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
+                                           MAX_PATH + 1)) {
+            fileSystem[0] = L'\0';
+        }
+        stamp.vouches = StampVouches(VolumeKindOf(fileSystem), stamp.changed, stamp.lastWrite, readAt);
+    }
+    return stamp;
 }
 
 } // namespace velmorant
