@@ -6,7 +6,7 @@
 #include "platform/Handles.h"
 #include "platform/ProcessEnd.h"
 #include "platform/TerminateReport.h"
-#include "pictures/decoding/PictureWorker.h"
+#include "startup/ExitGuard.h"
 #include "startup/WinStartupHost.h"
 
 #include <windows.h>
@@ -17,8 +17,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
     SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
     // Every way out of the process (EndProcess) never waits for a worker thread still reading,
-    // decoding or not yet gone.
-    SetExitGuard(&PictureWorker::AnyWorkerRunning);
+    // decoding or not yet gone, nor for the threads a file dialog leaves.
+    SetExitGuard(&ProgramExitGuard);
     // An exception that nothing catches, on any thread, ends in the one report too.
     InstallTerminateReport();
 
