@@ -21,10 +21,20 @@ namespace {
 
 using namespace velmorant::testing;
 
-// The volume's file system as the patched call names it; none: the call fails.
+// The volume's file system as the patched call names it (none: the call fails), on a volume of its
+// own serial number: the program remembers each volume's kind by its serial.
 struct VolumeNamed {
     static inline const wchar_t* name = nullptr;
     static inline int calls = 0;
+    static inline DWORD serial = 0;
+    static inline decltype(&GetFileInformationByHandle) fileInformation = nullptr;
+    static BOOL WINAPI Information(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) {
+        const BOOL read = fileInformation(file, info);
+        if (read) {
+            info->dwVolumeSerialNumber = serial;
+        }
+        return read;
+    }
     static BOOL WINAPI Info(HANDLE, LPWSTR volumeName, DWORD volumeSize, LPDWORD serial, LPDWORD longestName,
                             LPDWORD flags, LPWSTR fileSystem, DWORD fileSystemSize) {
         ++calls;
@@ -47,11 +57,14 @@ struct VolumeNamed {
         std::wcscpy(fileSystem, name);
         return TRUE;
     }
-    explicit VolumeNamed(const wchar_t* fileSystem) {
+    VolumeNamed(const wchar_t* fileSystem, DWORD volumeSerial) {
         name = fileSystem;
         calls = 0;
+        serial = volumeSerial;
+        fileInformation = reinterpret_cast<decltype(&GetFileInformationByHandle)>(identity.original());
     }
     ImportPatch patch{"kernel32.dll", "GetVolumeInformationByHandleW", reinterpret_cast<void*>(&Info)};
+    ImportPatch identity{"kernel32.dll", "GetFileInformationByHandle", reinterpret_cast<void*>(&Information)};
 };
 
 // Sets the file's last-write time this many seconds from now (negative: in the past).
@@ -67,6 +80,16 @@ void WrittenSecondsFromNow(const std::wstring& path, int seconds) {
                                OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(f);
     ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &written));
+}
+
+// A file of the given age, written anew.
+std::wstring WrittenFile(const TempDir& dir, int writtenSeconds) {
+    const std::wstring file = (dir / L"picture.bmp").wstring();
+    WriteSolidBmp(file, 30, 20, 0x204060);
+    if (writtenSeconds != 0) {
+        WrittenSecondsFromNow(file, writtenSeconds);
+    }
+    return file;
 }
 
 struct VolumeCase {
@@ -91,20 +114,42 @@ const VolumeCase kVolumes[] = {
 };
 
 TEST(StampOfFileVolume, OnAVolumeWithoutAChangeTimeOnlyAFileWrittenAWholeStepBeforeTheReadIsVouchedFor) {
+    DWORD serial = 0x5EED0000;
     for (const VolumeCase& c : kVolumes) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::wstring file = (dir / L"picture.bmp").wstring();
-        WriteSolidBmp(file, 30, 20, 0x204060);
-        if (c.writtenSeconds != 0) {
-            WrittenSecondsFromNow(file, c.writtenSeconds);
-        }
-        VolumeNamed volume(c.fileSystem);
+        const std::wstring file = WrittenFile(dir, c.writtenSeconds);
+        VolumeNamed volume(c.fileSystem, ++serial);
         ASSERT_NE(volume.patch.original(), nullptr) << "the program does not ask the volume";
+        ASSERT_NE(VolumeNamed::fileInformation, nullptr);
         const std::optional<FileStamp> stamp = StampOfFile(file);
         ASSERT_TRUE(stamp);
         EXPECT_EQ(VolumeNamed::calls, c.volumeAsked ? 1 : 0);
         EXPECT_EQ(stamp->vouches, c.vouches);
+    }
+}
+
+// A volume's kind is asked once: it keeps its file system. One whose name could not be read is asked
+// again.
+TEST(StampOfFileVolume, AVolumesKindIsAskedOnceAndAnUnreadableOneAgain) {
+    TempDir dir;
+    {
+        VolumeNamed volume(L"exFAT", 0x5EED1000);
+        for (int read = 0; read < 3; ++read) {
+            const std::optional<FileStamp> stamp = StampOfFile(WrittenFile(dir, 0));
+            ASSERT_TRUE(stamp);
+            EXPECT_FALSE(stamp->vouches) << read;
+        }
+        EXPECT_EQ(VolumeNamed::calls, 1);
+    }
+    {
+        VolumeNamed volume(nullptr, 0x5EED2000);
+        for (int read = 0; read < 3; ++read) {
+            const std::optional<FileStamp> stamp = StampOfFile(WrittenFile(dir, 0));
+            ASSERT_TRUE(stamp);
+            EXPECT_FALSE(stamp->vouches) << read;
+        }
+        EXPECT_EQ(VolumeNamed::calls, 3);
     }
 }
 
