@@ -76,7 +76,10 @@ void StopFormsForReport() {
         }
         next->stoppedBy = report;
         if (const HWND form = next->hwnd; IsWindow(form)) {
-            SendMessageW(form, ReportMessage(), 0, 0);
+            // On the form's own thread this runs the stop at once, as a sent message does; a
+            // report from another thread (a worker's exception that reached std::terminate) does
+            // not wait for the form's thread, which may be waiting for that worker.
+            SendNotifyMessageW(form, ReportMessage(), 0, 0);
         }
     }
 }

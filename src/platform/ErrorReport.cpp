@@ -29,12 +29,12 @@ void Append(const wchar_t* text, std::size_t length, wchar_t* into, std::size_t 
         into[used++] = text[i];
     }
 }
-
-// The exit code tells a caller why the process ended: the error number, never 0.
-UINT ExitCodeFor(const Failure& failure) {
-    return failure.number != 0 ? static_cast<UINT>(failure.number) : 1u;
-}
 } // namespace
+
+// The exit code tells a caller why the process ended.
+unsigned ExitCodeFor(const Failure& failure) {
+    return failure.number != 0 ? static_cast<unsigned>(failure.number) : 1u;
+}
 
 const Failure& OutOfMemoryFailure() {
     return kOutOfMemory;

@@ -38,6 +38,9 @@ std::wstring UnhandledErrorText(const Failure& failure);
 // The same, written into fixed storage (cut to fit, always ended); returns its length.
 std::size_t FormatUnhandledErrorText(const Failure& failure, wchar_t* into, std::size_t capacity) noexcept;
 
+// The process's exit code after the report: the error number, never 0.
+unsigned ExitCodeFor(const Failure& failure);
+
 // The report's box alone, with the cursor made visible; returns once it is dismissed.
 void ShowUnhandledErrorBox(const Failure& failure);
 

@@ -10,6 +10,8 @@ std::wstring DescriptionOf(ErrorNumber n) {
         return L"Out of memory";
     case ErrorNumber::InternalError:
         return L"Internal error";
+    case ErrorNumber::SubscriptOutOfRange:
+        return L"Subscript out of range";
     case ErrorNumber::TypeMismatch:
         return L"Type mismatch";
     case ErrorNumber::FileNotFound:

@@ -14,6 +14,7 @@ namespace velmorant {
 enum class ErrorNumber : std::int32_t {
     Overflow = 6,
     OutOfMemory = 7,
+    SubscriptOutOfRange = 9,
     TypeMismatch = 13,
     FileNotFound = 53,
     InvalidPropertyValue = 380,

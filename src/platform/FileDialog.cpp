@@ -7,6 +7,7 @@
 #include <cderr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace velmorant {
@@ -32,6 +33,8 @@ Failure CommonDialogFailure(DWORD code) {
 }
 
 namespace {
+std::atomic<bool> anyShown{false};
+
 // The dialog's library is loaded at the first dialog and not at start-up: it brings the shell
 // with it, which would slow every start of the program for a dialog most starts never open.
 struct DialogLibrary {
@@ -85,6 +88,8 @@ Expected<std::wstring> FileDialog::ShowOpen() {
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.Flags = static_cast<DWORD>(Flags()) | OFN_EXPLORER;
 
+    // Before it starts: its threads may start with it.
+    anyShown = true;
     if (library->getOpenFileName(&ofn)) {
         SetFileName(std::wstring(buffer.data()));
         return FileName();
@@ -94,6 +99,10 @@ Expected<std::wstring> FileDialog::ShowOpen() {
         return FileName();
     }
     return CommonDialogFailure(code);
+}
+
+bool FileDialog::AnyShown() {
+    return anyShown;
 }
 
 } // namespace velmorant

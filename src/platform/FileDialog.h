@@ -23,6 +23,11 @@ public:
 
     Expected<std::wstring> ShowOpen() override;
 
+    // True once any file dialog has been shown in this process. On Windows the dialog is the
+    // shell's, whose threads (thumbnails through WIC) can outlive it; the exit guard counts them
+    // (ProcessEnd.h), so that the process's end does not tear libraries down under them.
+    static bool AnyShown();
+
 private:
     HWND owner_;
 };

@@ -2,6 +2,14 @@
 
 namespace velmorant {
 
+namespace {
+// The file is still the one decoded: both stamps read and alike, and the one read for the decode
+// able to vouch for it (one that cannot never equals one that can).
+bool Unchanged(const std::optional<FileStamp>& decoded, const std::optional<FileStamp>& now) {
+    return decoded && now && decoded->vouches && *decoded == *now;
+}
+} // namespace
+
 void PictureAhead::DropAhead() {
     if (ahead_) {
         host_->Release(ahead_->ticket);
@@ -10,7 +18,8 @@ void PictureAhead::DropAhead() {
 }
 
 bool PictureAhead::IsUp(const std::wstring& path) const {
-    return up_ && up_->stamp && up_->path == path;
+    // A stamp that cannot vouch spares nothing: the file is decoded ahead like any other.
+    return up_ && up_->stamp && up_->stamp->vouches && up_->path == path;
 }
 
 void PictureAhead::LoadAhead(const std::wstring& path) {
@@ -73,15 +82,15 @@ void PictureAhead::Stamped(LoadTicket ticket, std::optional<FileStamp> stamp) {
     if (!wanted_ || wanted_->ticket != ticket || wanted_->phase != WantedPhase::Stamping) {
         return;
     }
-    if (ahead_ && ahead_->path == wanted_->path && ahead_->phase == AheadPhase::Ready && ahead_->stamp && stamp &&
-        *ahead_->stamp == *stamp) {
+    if (ahead_ && ahead_->path == wanted_->path && ahead_->phase == AheadPhase::Ready &&
+        Unchanged(ahead_->stamp, stamp)) {
         const LoadTicket shown = ahead_->ticket;
         up_ = Shown{std::move(ahead_->path), ahead_->stamp};
         ahead_.reset();
         Up(shown);
         return;
     }
-    if (IsUp(wanted_->path) && stamp && *up_->stamp == *stamp) {
+    if (IsUp(wanted_->path) && Unchanged(up_->stamp, stamp)) {
         // Unchanged since the picture up was decoded from it: up again as it is.
         Up(std::nullopt);
         return;

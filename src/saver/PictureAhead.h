@@ -99,7 +99,7 @@ private:
     void DropAhead();
     void DecodeWanted(const std::wstring& path);
     void Up(std::optional<LoadTicket> ticket);
-    // The picture up is this path's, decoded when the file's stamp could be read.
+    // The picture up is this path's, decoded when the file's stamp could be read and vouched for it.
     bool IsUp(const std::wstring& path) const;
 
     // A pointer, so that a new PictureAhead can be assigned over an old one.

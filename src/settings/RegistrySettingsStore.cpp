@@ -1,5 +1,6 @@
 #include "settings/RegistrySettingsStore.h"
 
+#include "platform/DecimalText.h"
 #include "platform/Handles.h"
 
 #include <vector>
@@ -98,14 +99,14 @@ Expected<std::wstring> RegistrySettingsStore::GetSetting(std::wstring_view secti
         if (data.size() >= sizeof(DWORD)) {
             DWORD v = 0;
             memcpy(&v, data.data(), sizeof(v));
-            return std::to_wstring(v);
+            return UnsignedDecimalText(v);
         }
         break;
     case REG_QWORD:
         if (data.size() >= sizeof(ULONGLONG)) {
             ULONGLONG v = 0;
             memcpy(&v, data.data(), sizeof(v));
-            return std::to_wstring(v);
+            return UnsignedDecimalText(v);
         }
         break;
     default:

@@ -1,5 +1,7 @@
 #include "settings/SpeedText.h"
 
+#include "platform/DecimalText.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -69,7 +71,7 @@ Expected<std::int32_t> ConvertSpeedText(std::wstring_view text) {
 }
 
 std::wstring FormatSpeedText(std::int32_t speed) {
-    return std::to_wstring(speed);
+    return DecimalText(speed);
 }
 
 } // namespace velmorant

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace velmorant {
 
@@ -36,7 +35,7 @@ frmSetup::frmSetup(SettingsStore& store, PictureDecoder decode, DisplayColourSou
 
 std::size_t frmSetup::SlotIndex(int slot) {
     if (slot < 1 || slot > kSlotCount) {
-        throw std::out_of_range("slot number");
+        throw UnhandledError(ErrorNumber::SubscriptOutOfRange);
     }
     return static_cast<std::size_t>(slot);
 }

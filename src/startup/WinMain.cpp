@@ -5,7 +5,8 @@
 #include "platform/ErrorReport.h"
 #include "platform/Handles.h"
 #include "platform/ProcessEnd.h"
-#include "pictures/decoding/PictureWorker.h"
+#include "platform/TerminateReport.h"
+#include "startup/ExitGuard.h"
 #include "startup/WinStartupHost.h"
 
 #include <windows.h>
@@ -16,8 +17,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
     SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
     // Every way out of the process (EndProcess) never waits for a worker thread still reading,
-    // decoding or not yet gone.
-    SetExitGuard(&PictureWorker::AnyWorkerRunning);
+    // decoding or not yet gone, nor for the threads a file dialog leaves.
+    SetExitGuard(&ProgramExitGuard);
+    // An exception that nothing catches, on any thread, ends in the one report too.
+    InstallTerminateReport();
 
     // No COM here: this thread gets its apartment with the first file dialog, the decoding
     // threads their own, so that the window appears without waiting for COM to start.

@@ -2,7 +2,9 @@
 every Windows has, so copying the one file is a complete install; and that the file a user
 downloads carries no debug information and stays small; and that the file dialog's library is
 not loaded at every start; and that it is marked large-address-aware, so that it has 4 GB of
-address space on a 64-bit Windows, which the picture caps are set from.
+address space on a 64-bit Windows, which the picture caps are set from; and that the C++
+runtime's terminate handler, which prints to a console the program does not have, is not in it,
+nor the demangler that only that handler uses (the program's own handler reports instead).
 
 usage: check_program_file.py OBJDUMP PROGRAM [MAX_BYTES]"""
 import os
@@ -46,6 +48,13 @@ if not re.search(r"^Subsystem\s+00000002\s+\(Windows GUI\)", headers, re.M):
 debug = sorted(set(re.findall(r"^\s*\d+\s+(\.debug\S*)", sections, re.M)))
 if debug:
     problems.append("carries debug sections: " + ", ".join(debug))
+# Texts only these two carry: the printing handler's message and the demangler's words.
+with open(program, "rb") as f:
+    content = f.read()
+for text, what in ((b"terminate called after throwing", "the C++ runtime's printing terminate handler"),
+                   (b"(anonymous namespace)", "the C++ runtime's demangler")):
+    if text in content:
+        problems.append("carries " + what)
 size = os.path.getsize(program)
 if max_bytes is not None and size > max_bytes:
     problems.append(f"{size} bytes, more than {max_bytes}")

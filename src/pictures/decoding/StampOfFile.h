@@ -1,6 +1,7 @@
 #pragma once
 // A file's stamp, read from the file itself, opened as the loader opens it (DiskFile.h): the same
-// path form at any length, and through a link the file it names.
+// path form at any length, and through a link the file it names. Whether it vouches for the file
+// (StampTrust.h) comes from the volume's file system name, its times and the clock at the read.
 
 #include "pictures/FileStamp.h"
 
