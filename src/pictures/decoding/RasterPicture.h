@@ -2,9 +2,10 @@
 // Raster pictures (BMP, GIF, ICO, JPEG, PNG, TIFF, and any container an installed WIC codec
 // decodes) decoded through WIC, from a stream whose header has been checked where the loader
 // reads it: the frame that stands for the file, judged by its size against the caps before a
-// pixel is copied, turned upright as its orientation tag (or its decoder's metadata) says, converted to sRGB when its
-// file names another colour space, and either scaled whole (the preview) or kept at its natural size for the part that
-// shows (the saver). The calling thread must have COM started.
+// pixel is copied, turned upright as its orientation tag (or its decoder's metadata) says,
+// converted to sRGB when its file names another colour space, and either scaled whole (the
+// preview) or kept at its natural size for the part that shows (the saver). The calling thread
+// must have COM started.
 
 #include "platform/Failure.h"
 #include "pictures/Picture.h"
