@@ -13,9 +13,9 @@ import tempfile
 import time
 
 import harness
-from harness import ScrTestCase, centred_box, reg_set, slot_key, solid_bmp, wait_for, xdotool
+from harness import ScrTestCase, centred_box, reg_set, slot_key, solid_bmp, wait_exit, wait_for, xdotool
 from test_colour import STORED, SIZE, ShownOnTheScreen, adobe_rgb_profile, distance, first_pixel, srgb_profile
-from test_setup import SetupDialogDriver
+from test_setup import FRAMES, IMAGE1, SetupDialogDriver, slot_button
 import test_slots
 
 SIGNATURE = b"VTC\x1a\r\n\xb7\x00"
@@ -153,6 +153,32 @@ class TurnedByItsMetadata(CodecTestCase):
         # The HEIF decoder has turned the pixels itself and says 1; the phone's EXIF still says 6.
         heif = codec_file(os.path.join(self.folder, "heic.vtc"), STORED_SIZE, quadrants, heif=1, photo=6)
         self.assert_turned(self.shown(heif), 1, "HEIF property 1 beside EXIF's 6")
+
+
+class PreviewTurned(SetupDialogDriver, CodecTestCase):
+    choose_in_file_dialog = test_slots.SlotChoice.choose_in_file_dialog
+
+    def test_the_preview_shows_the_picture_turned_by_its_metadata(self):
+        # Typed into the dialog's name field: its list offers the five kinds of the filter only.
+        path = codec_file(os.path.join(self.folder, "phone.vtc"), STORED_SIZE, quadrants, heif=6)
+        proc, dialog = self.open("/c")
+        self.click(dialog.centre(slot_button(2), FRAMES["Frame1"]))
+        self.choose_in_file_dialog(harness.windows_path(path))
+        x0, y0, x1, y1 = dialog.rect(IMAGE1, FRAMES["Frame2"])
+        w, h = x1 - x0, y1 - y0
+        points = [(x0 + w // 4, y0 + h // 4), (x0 + 3 * w // 4, y0 + h // 4), (x0 + w // 4, y0 + 3 * h // 4),
+                  (x0 + 3 * w // 4, y0 + 3 * h // 4)]
+
+        def seen():
+            shot = harness.screenshot()
+            return tuple(shot.pixel(*p) for p in points)
+        wait_for(lambda: seen() == TURNS[6], 5, 0.2)
+        harness.save_screenshot("codec-preview")
+        shown = seen()
+        xdotool("key", "alt+F4")
+        wait_exit(proc, 10)
+        self.assertEqual(shown, TURNS[6], "the preview's quadrants")
+        self.assertIn("CopyPixels", self.logged())
 
 
 class CodecColours(ShownOnTheScreen, SetupDialogDriver, CodecTestCase):
