@@ -135,8 +135,9 @@ void ExpectTurned(const std::wstring& path, const TurnCase& t, const std::string
     ExpectQuadrants(DrawPicture(*picture, w, h, kMagenta), t, what);
 }
 
-// Where the decoder gives the orientation: the HEIF property, or the photo orientation.
-enum class Property { Heif, Photo };
+// Where the decoder gives the orientation: the HEIF property (by its name, or by its id only), or
+// the photo orientation.
+enum class Property { Heif, HeifById, Photo };
 
 class TurnsByItsMetadata : public ::testing::TestWithParam<std::tuple<Property, TurnCase>> {};
 
@@ -146,7 +147,8 @@ TEST_P(TurnsByItsMetadata, WholeCutAndScaled) {
     ASSERT_TRUE(codec.ok());
     TempDir dir;
     TestCodecPicture file = QuadrantPicture();
-    (property == Property::Heif ? file.heif : file.photo) = Ui2(static_cast<std::uint32_t>(turn.value));
+    (property == Property::Photo ? file.photo : file.heif) = Ui2(static_cast<std::uint32_t>(turn.value));
+    file.heifById = property == Property::HeifById;
     const auto path = (dir / L"phone.vtc").wstring();
     WriteBytes(path, TestCodecFile(file));
     const int w = turn.upright ? kStoredHeight : kStoredWidth;
@@ -185,10 +187,13 @@ TEST_P(TurnsByItsMetadata, WholeCutAndScaled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TurnsByItsMetadata,
-                         ::testing::Combine(::testing::Values(Property::Heif, Property::Photo),
+                         ::testing::Combine(::testing::Values(Property::Heif, Property::HeifById, Property::Photo),
                                             ::testing::ValuesIn(kTurns)),
                          [](const ::testing::TestParamInfo<std::tuple<Property, TurnCase>>& param) {
-                             return std::string(std::get<0>(param.param) == Property::Heif ? "Heif" : "Photo") +
+                             const Property property = std::get<0>(param.param);
+                             return std::string(property == Property::Heif       ? "Heif"
+                                                : property == Property::HeifById ? "HeifById"
+                                                                                 : "Photo") +
                                     std::to_string(std::get<1>(param.param).value);
                          });
 
@@ -214,6 +219,9 @@ TEST_F(PictureLoaderCodec, TheHeifPropertyIsNeverAppliedTwiceWithExif) {
         file.heif = c.heif;
         file.photo = c.photo;
         ExpectTurned(Write(file), c.expected, c.what);
+        // The same where the decoder gives the HEIF item by its id only.
+        file.heifById = true;
+        ExpectTurned(Write(file), c.expected, std::string(c.what) + ", by the item's id");
     }
 }
 

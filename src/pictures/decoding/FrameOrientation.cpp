@@ -49,8 +49,13 @@ int OrientationInMetadata(IWICBitmapFrameDecode* frame) {
     if (FAILED(frame->GetMetadataQueryReader(reader.put())) || !reader) {
         return 1;
     }
-    return OrientationFromMetadata(IntegerAt(reader.get(), L"/heifProps/Orientation"),
-                                   IntegerAt(reader.get(), L"System.Photo.Orientation"));
+    // The HEIF item by its name, else by its id (WICHeifOrientation): were it missed, EXIF's copy
+    // beside it would turn a picture its decoder has turned already.
+    std::optional<std::int64_t> heif = IntegerAt(reader.get(), L"/heifProps/Orientation");
+    if (!heif) {
+        heif = IntegerAt(reader.get(), L"/heifProps/{ushort=1}");
+    }
+    return OrientationFromMetadata(heif, IntegerAt(reader.get(), L"System.Photo.Orientation"));
 }
 
 } // namespace velmorant

@@ -216,7 +216,10 @@ public:
             return E_INVALIDARG;
         }
         const OrientationProperty* property = nullptr;
-        if (_wcsicmp(name, L"/heifProps/Orientation") == 0) {
+        // The HEIF decoder's metadata names its orientation item, and gives it by its id
+        // (WICHeifOrientation) as well.
+        const bool byId = (content_->flags & kHeifById) != 0;
+        if (_wcsicmp(name, byId ? L"/heifProps/{ushort=1}" : L"/heifProps/Orientation") == 0) {
             property = &content_->heif;
         } else if (_wcsicmp(name, L"System.Photo.Orientation") == 0) {
             property = &content_->photo;

@@ -33,6 +33,7 @@ struct OrientationProperty {
 
 // Flags.
 inline constexpr std::uint32_t kNoMetadata = 1; // the frame gives no metadata reader
+inline constexpr std::uint32_t kHeifById = 2;   // the HEIF property answers "/heifProps/{ushort=1}" only
 
 // Offsets of the header's fields.
 inline constexpr std::uint32_t kWidthAt = 8;
