@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace velmorant {
@@ -96,6 +98,30 @@ TEST(PictureOrientation, TheStoredRectHoldsExactlyTheShownRectsPixels) {
 
 TEST(PictureOrientation, AnEmptyRectStaysEmpty) {
     EXPECT_EQ(StoredRectOf(6, 10, 20, PixelRect{3, 3, 3, 9}), PixelRect{});
+}
+
+// A decoder's metadata: the container's own orientation wherever it is given (the decoder has
+// applied the container's transforms and reports what is left), else the photo orientation;
+// anything out of 1 to 8 is as stored.
+TEST(PictureOrientation, FromADecodersMetadata) {
+    const struct {
+        std::optional<std::int64_t> own, photo;
+        int expected;
+    } cases[] = {{std::nullopt, std::nullopt, 1},
+                 {std::nullopt, 6, 6},
+                 {std::nullopt, 8, 8},
+                 {1, 6, 1},
+                 {3, 6, 3},
+                 {0, 6, 1},
+                 {9, 6, 1},
+                 {-6, std::nullopt, 1},
+                 {std::nullopt, 0, 1},
+                 {std::nullopt, 9, 1},
+                 {5, std::nullopt, 5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(OrientationFromMetadata(c.own, c.photo), c.expected)
+            << (c.own ? std::to_string(*c.own) : "none") << " / " << (c.photo ? std::to_string(*c.photo) : "none");
+    }
 }
 
 } // namespace

@@ -64,10 +64,13 @@ std::optional<ColourTransform> ColourOf(IWICImagingFactory* factory, IWICBitmapF
         return std::nullopt;
     }
     std::optional<ColourSpace> space;
+    // The formats whose files carry a profile, and every container the loader does not read,
+    // whose decoder may give one (a phone's HEIC or AVIF is commonly Display P3).
     if (header.format == PictureFormat::Jpeg || header.format == PictureFormat::Png ||
-        header.format == PictureFormat::Tiff) {
+        header.format == PictureFormat::Tiff || header.format == PictureFormat::Unknown) {
         // Grey values may come out of the decoder in colour (a grey PNG with alpha does): the
-        // header's channels count as well as the pixel format's.
+        // header's channels count as well as the pixel format's, which is all there is where no
+        // header says.
         const bool grey =
             header.channels == 1 ||
             IsOneOf(pixels, {&GUID_WICPixelFormatBlackWhite, &GUID_WICPixelFormat2bppGray, &GUID_WICPixelFormat4bppGray,

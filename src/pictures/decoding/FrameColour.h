@@ -1,6 +1,7 @@
 #pragma once
 // The colour space a raster frame's values are in, as its file says (the profile the decoder gives,
-// else the one read from the file's bytes, else EXIF's Adobe RGB), and the conversion of its
+// else the one read from the file's bytes, else EXIF's Adobe RGB; for a container the loader does
+// not read, what its decoder gives as colour contexts), and the conversion of its
 // pixels into the display's colours that follows from it.
 
 #include "pictures/colour/ColourTransform.h"

@@ -2,6 +2,7 @@
 
 #include "platform/Handles.h"
 #include "pictures/decoding/FrameColour.h"
+#include "pictures/decoding/FrameOrientation.h"
 #include "pictures/decoding/LoadFailures.h"
 #include "pictures/decoding/ProcessPictureCaps.h"
 #include "pictures/formats/PictureOrientation.h"
@@ -128,10 +129,19 @@ struct RasterFrame {
     int Height() const { return SwapsSides(orientation) ? storedWidth : storedHeight; }
 };
 
-// Photos are stored as the camera lay and carry the turn that shows them upright. (Wine's
-// flip-rotator does no quarter turns, so the loader turns the pixels itself.)
-int OrientationOf(const PictureHeader& header) {
-    return header.format == PictureFormat::Jpeg || header.format == PictureFormat::Tiff ? header.orientation : 1;
+// Photos are stored as the camera lay and carry the turn that shows them upright: in the header
+// the loader reads (JPEG, TIFF), or for a container it does not read, in the metadata its decoder
+// gives. (Wine's flip-rotator does no quarter turns, so the loader turns the pixels itself.)
+int OrientationOf(const PictureHeader& header, IWICBitmapFrameDecode* frame) {
+    switch (header.format) {
+    case PictureFormat::Jpeg:
+    case PictureFormat::Tiff:
+        return header.orientation;
+    case PictureFormat::Unknown:
+        return OrientationInMetadata(frame);
+    default:
+        return 1;
+    }
 }
 
 Expected<RasterFrame> OpenFrame(IStream* stream, const PictureHeader& header) {
@@ -159,7 +169,7 @@ Expected<RasterFrame> OpenFrame(IStream* stream, const PictureHeader& header) {
     }
     raster.storedWidth = static_cast<int>(width);
     raster.storedHeight = static_cast<int>(height);
-    raster.orientation = OrientationOf(header);
+    raster.orientation = OrientationOf(header, raster.frame.get());
     if (WICPixelFormatGUID pixels{}; SUCCEEDED(raster.frame->GetPixelFormat(&pixels))) {
         raster.pixels = pixels;
     }

@@ -48,6 +48,11 @@ void ShownPointOf(int orientation, std::int32_t w, std::int32_t h, std::int32_t 
 
 } // namespace
 
+int OrientationFromMetadata(std::optional<std::int64_t> containerOwn, std::optional<std::int64_t> photo) {
+    const std::optional<std::int64_t> value = containerOwn ? containerOwn : photo;
+    return value && *value >= 1 && *value <= 8 ? static_cast<int>(*value) : 1;
+}
+
 bool SwapsSides(int orientation) {
     return orientation >= 5 && orientation <= 8;
 }

@@ -4,6 +4,7 @@
 // Portable.
 
 #include <cstdint>
+#include <optional>
 
 namespace velmorant {
 
@@ -13,6 +14,14 @@ struct PixelRect {
     std::int32_t Height() const { return bottom - top; }
     bool operator==(const PixelRect&) const = default;
 };
+
+// The turn a decoder's metadata gives for a container whose header the loader does not read: the
+// container's own orientation where the decoder gives one (HEIF's property: its decoder applies the
+// container's own rotation and mirror itself and reports what is left to do, so the EXIF tag a
+// phone writes beside them, which describes the pixels before that, would turn them twice), else
+// the photo orientation of the frame's metadata (EXIF's tag, numbered 1 to 8 as for JPEG). A
+// value out of 1 to 8 counts as 1.
+int OrientationFromMetadata(std::optional<std::int64_t> containerOwn, std::optional<std::int64_t> photo);
 
 // Tags 5 to 8 turn the picture a quarter: its width becomes its height.
 bool SwapsSides(int orientation);
