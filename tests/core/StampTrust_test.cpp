@@ -1,4 +1,4 @@
-#include "pictures/decoding/StampTrust.h"
+#include "pictures/StampTrust.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "pictures/decoding/StampOfFile.h"
 
 #include "pictures/decoding/DiskFile.h"
-#include "pictures/decoding/StampTrust.h"
+#include "pictures/StampTrust.h"
 #include "platform/Handles.h"
 
 #include <windows.h>
