@@ -7,9 +7,9 @@
 namespace velmorant {
 
 SlideshowPlayer::SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
-                                 PictureDecoder decode, FileStampReader readStamp)
+                                 PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder)
     : view_(view), readyMessage_(readyMessage), aheadTimer_(aheadTimer), decode_(std::move(decode)),
-      readStamp_(std::move(readStamp)),
+      readStamp_(std::move(readStamp)), watchFolder_(std::move(watchFolder)),
       readSlot_([&store](const PictureSlot& slot) { return store.GetSetting(kPicturePathSection, slot.key, L""); }),
       ahead_(*this) {}
 
@@ -17,7 +17,7 @@ void SlideshowPlayer::Start(HWND window, SlideshowScreen screen) {
     window_ = window;
     screen_ = std::move(screen);
     ahead_ = PictureAhead(*this);
-    loader_.emplace(window, readyMessage_, decode_, readStamp_);
+    loader_.emplace(window, readyMessage_, decode_, readStamp_, watchFolder_);
     walk_.iCounter1 = 0;
     if (auto read = readSlot_(Slot(1))) {
         walk_.sSlotPath[1] = *read;
@@ -43,12 +43,14 @@ void SlideshowPlayer::Stop() {
     aheadPending_ = false;
     // Never waits: a decode still running finishes on its own and is dropped.
     loader_.reset();
+    watches_.clear();
 }
 
 void SlideshowPlayer::Forget() {
     // A window loaded again decodes for sRGB until its colours are read.
     screen_.colours = DisplayColour();
     decoded_.clear();
+    watches_.clear();
     madeFor_.clear();
     upMadeFor_.reset();
     previous_ = Picture{};
@@ -121,6 +123,7 @@ void SlideshowPlayer::StartStamp(LoadTicket ticket, const std::wstring& path) {
 
 void SlideshowPlayer::Release(LoadTicket ticket) {
     decoded_.erase(ticket);
+    watches_.erase(ticket);
     madeFor_.erase(ticket);
     if (loader_) {
         loader_->Forget(ticket);
@@ -139,11 +142,17 @@ void SlideshowPlayer::PutUp(std::optional<LoadTicket> ticket) {
     // with the next decode ahead (StartAhead), not while the screen waits.
     Picture next = std::move(it->second);
     decoded_.erase(it);
+    watches_.erase(*ticket);
     if (auto size = madeFor_.find(*ticket); size != madeFor_.end()) {
         upMadeFor_ = size->second;
         madeFor_.erase(size);
     }
     previous_ = view_.ShowPicture(std::move(next));
+}
+
+bool SlideshowPlayer::Unchanged(LoadTicket decoded) {
+    const auto watch = watches_.find(decoded);
+    return watch != watches_.end() && watch->second.Quiet();
 }
 
 void SlideshowPlayer::PictureIsUp() {
@@ -176,6 +185,7 @@ void SlideshowPlayer::ResultsReady() {
         const bool loaded = result.picture.has_value();
         if (loaded) {
             decoded_.insert_or_assign(result.ticket, std::move(result.picture).value());
+            watches_.insert_or_assign(result.ticket, std::move(result.watch));
         }
         ahead_.Decoded(result.ticket, loaded, result.stamp);
     });

@@ -51,10 +51,10 @@ struct SlideshowScreen {
 class SlideshowPlayer final : private PictureAheadHost {
 public:
     // `window` (given at Start) gets `readyMessage` when results are ready and the timer
-    // `aheadTimer`, which the window hands back to ResultsReady and AheadTimer. decode and
-    // readStamp: as PictureWorker's.
+    // `aheadTimer`, which the window hands back to ResultsReady and AheadTimer. decode, readStamp
+    // and watchFolder: as PictureWorker's.
     SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
-                    PictureDecoder decode, FileStampReader readStamp);
+                    PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder);
 
     // At the window's WM_CREATE: the walk starts again at slot 1, and slot 1 decodes ahead on the
     // worker while the black window shows; the first tick puts it up if the file is unchanged by
@@ -108,6 +108,7 @@ private:
     void StartStamp(LoadTicket ticket, const std::wstring& path) override;
     void Release(LoadTicket ticket) override;
     void PutUp(std::optional<LoadTicket> ticket) override;
+    bool Unchanged(LoadTicket decoded) override;
     void HoldTimer() override { view_.HoldTicks(); }
     void RestartTimer() override { view_.RestartTicks(); }
     void PictureIsUp() override;
@@ -117,6 +118,7 @@ private:
     UINT_PTR aheadTimer_;
     PictureDecoder decode_;
     FileStampReader readStamp_;
+    FolderWatcher watchFolder_;
     // The slot reads from the store.
     SlotPathReader readSlot_;
     HWND window_ = nullptr;
@@ -126,6 +128,9 @@ private:
     std::optional<TicketedLoader> loader_;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).
     std::map<LoadTicket, Picture> decoded_;
+    // The watches on their files' folders, armed with the decodes' stamp reads, until their
+    // pictures go up or are let go.
+    std::map<LoadTicket, FolderWatch> watches_;
     // The window size each decode asked for was made for, until its picture goes up or is let go,
     // and the size of the picture up.
     std::map<LoadTicket, SIZE> madeFor_;

@@ -29,10 +29,10 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 } // namespace
 
 frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode,
-                               FileStampReader readStamp, DisplayColourSource colours)
+                               FileStampReader readStamp, DisplayColourSource colours, FolderWatcher watchFolder)
     : store_(store), timer1_(kTimer1, kInitialTimerInterval), monitors_(std::move(monitors)),
-      colours_(std::move(colours)),
-      player_(store, *this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp)) {}
+      colours_(std::move(colours)), player_(store, *this, kPictureReady, kAheadTimer, std::move(decode),
+                                            std::move(readStamp), std::move(watchFolder)) {}
 
 DisplayColour frmScreenSaver::PrimaryColours() const {
     // The primary monitor has the screen's origin at its top-left corner.
