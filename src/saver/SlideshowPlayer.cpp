@@ -51,6 +51,7 @@ void SlideshowPlayer::Forget() {
     screen_.colours = DisplayColour();
     decoded_.clear();
     watches_.clear();
+    previousWatch_ = FolderWatch();
     madeFor_.clear();
     upMadeFor_.reset();
     previous_ = Picture{};
@@ -142,7 +143,11 @@ void SlideshowPlayer::PutUp(std::optional<LoadTicket> ticket) {
     // with the next decode ahead (StartAhead), not while the screen waits.
     Picture next = std::move(it->second);
     decoded_.erase(it);
-    watches_.erase(*ticket);
+    // Its watch is let go after the paint too: closing it costs the window's thread a round trip.
+    if (auto watch = watches_.find(*ticket); watch != watches_.end()) {
+        previousWatch_ = std::move(watch->second);
+        watches_.erase(watch);
+    }
     if (auto size = madeFor_.find(*ticket); size != madeFor_.end()) {
         upMadeFor_ = size->second;
         madeFor_.erase(size);
@@ -170,6 +175,7 @@ void SlideshowPlayer::StartAhead() {
     aheadPending_ = false;
     // The picture that was up before: freed before the next decode makes another.
     previous_ = Picture{};
+    previousWatch_ = FolderWatch();
     ahead_.LoadAhead(NextFilledPath(walk_, readSlot_));
 }
 

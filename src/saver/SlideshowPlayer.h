@@ -135,8 +135,10 @@ private:
     // and the size of the picture up.
     std::map<LoadTicket, SIZE> madeFor_;
     std::optional<SIZE> upMadeFor_;
-    // The picture that was up before the last put-up, until that put-up has painted.
+    // The picture that was up before the last put-up, until that put-up has painted, and the watch
+    // of the picture put up.
     Picture previous_;
+    FolderWatch previousWatch_;
     bool aheadPending_ = false;
 };
 

@@ -178,6 +178,35 @@ INSTANTIATE_TEST_SUITE_P(Changes, SaverFolderChange,
                                                         &RenameTheOtherToItsName}),
                          [](const ::testing::TestParamInfo<FolderChange>& p) { return std::string(p.param.name); });
 
+// Closing a change notification costs the window's thread a round trip to the system (under Wine,
+// up to tens of milliseconds): the watch of the picture put up is let go after its paint, with the
+// picture before it, never within the tick.
+struct CloseWatch {
+    static inline std::atomic<int> closes{0};
+    static inline decltype(&FindCloseChangeNotification) original = nullptr;
+    static BOOL WINAPI Closed(HANDLE h) {
+        ++closes;
+        return original(h);
+    }
+    CloseWatch() {
+        closes = 0;
+        original = reinterpret_cast<decltype(&FindCloseChangeNotification)>(patch.original());
+    }
+    ImportPatch patch{"kernel32.dll", "FindCloseChangeNotification", reinterpret_cast<void*>(&Closed)};
+};
+
+TEST(SaverFolderWatch, TheWatchOfThePictureUpIsLetGoAfterItsPaintNotInTheTick) {
+    Session s({});
+    ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
+    CloseWatch watch;
+    ASSERT_NE(watch.patch.original(), nullptr);
+    s.saver.SendTick();
+    ASSERT_FALSE(s.saver.Saver().LoadInFlight()) << "up within the tick, its folder quiet";
+    EXPECT_EQ(CloseWatch::closes.load(), 0);
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    EXPECT_EQ(CloseWatch::closes.load(), 1) << "let go with the picture before it";
+}
+
 TEST(FolderOf, IsThePathUpToItsFileWithADrivesRootKept) {
     EXPECT_EQ(FolderOf(L"C:\\pictures\\a.jpg"), L"C:\\pictures");
     EXPECT_EQ(FolderOf(L"C:\\a.jpg"), L"C:\\");
