@@ -2,22 +2,69 @@
 
 #include "saver/Centring.h"
 
+#include <mutex>
 #include <utility>
 
 namespace velmorant {
 
+// Read by the worker at its first decode unless the window has handed colours by then; after a
+// display change, the window's.
+class SlideshowPlayer::Colours {
+public:
+    explicit Colours(PrimaryColourReader read) : read_(std::move(read)) {}
+
+    // The colours, read now if nobody has yet.
+    DisplayColour Get() {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            if (known_) {
+                return *known_;
+            }
+        }
+        DisplayColour read = read_ ? read_() : DisplayColour();
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (!known_) {
+            known_ = std::move(read);
+        }
+        return *known_;
+    }
+    // These are the colours from now on; true when others had been taken before.
+    bool Follow(DisplayColour colours) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        const bool changed = known_ && !known_->SameAs(colours);
+        known_ = std::move(colours);
+        return changed;
+    }
+
+private:
+    std::mutex lock_;
+    PrimaryColourReader read_;
+    std::optional<DisplayColour> known_;
+};
+
 SlideshowPlayer::SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
-                                 PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder)
+                                 PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder,
+                                 PrimaryColourReader readColours)
     : view_(view), readyMessage_(readyMessage), aheadTimer_(aheadTimer), decode_(std::move(decode)),
       readStamp_(std::move(readStamp)), watchFolder_(std::move(watchFolder)),
       readSlot_([&store](const PictureSlot& slot) { return store.GetSetting(kPicturePathSection, slot.key, L""); }),
-      ahead_(*this) {}
+      readColours_(std::move(readColours)), ahead_(*this) {}
 
 void SlideshowPlayer::Start(HWND window, SlideshowScreen screen) {
     window_ = window;
-    screen_ = std::move(screen);
+    screen_ = screen;
     ahead_ = PictureAhead(*this);
-    loader_.emplace(window, readyMessage_, decode_, readStamp_, watchFolder_);
+    colours_ = std::make_shared<Colours>(readColours_);
+    // Every decode takes the colours as they are known when it runs.
+    loader_.emplace(
+        window, readyMessage_,
+        [colours = colours_, decode = DecoderOrLoadPicture(decode_)](const std::wstring& path,
+                                                                     const PictureLoadOptions& options) {
+            PictureLoadOptions inColours = options;
+            inColours.display = colours->Get().Target();
+            return decode(path, inColours);
+        },
+        readStamp_, watchFolder_);
     walk_.iCounter1 = 0;
     if (auto read = readSlot_(Slot(1))) {
         walk_.sSlotPath[1] = *read;
@@ -47,8 +94,7 @@ void SlideshowPlayer::Stop() {
 }
 
 void SlideshowPlayer::Forget() {
-    // A window loaded again decodes for sRGB until its colours are read.
-    screen_.colours = DisplayColour();
+    colours_.reset();
     decoded_.clear();
     watches_.clear();
     previousWatch_ = FolderWatch();
@@ -58,19 +104,9 @@ void SlideshowPlayer::Forget() {
     window_ = nullptr;
 }
 
-void SlideshowPlayer::Shown(SlideshowScreen screen) {
-    const bool coloursChanged = !screen.colours.SameAs(screen_.colours);
-    screen_ = std::move(screen);
-    // On a display of its own colours slot 1's decode, started for sRGB at the load, is made anew
-    // for them.
-    if (coloursChanged) {
-        ScreenChanged(screen_.size, true);
-    }
-}
-
-void SlideshowPlayer::DisplayChanged(SlideshowScreen screen, SIZE primary) {
-    const bool coloursChanged = !screen.colours.SameAs(screen_.colours);
-    screen_ = std::move(screen);
+void SlideshowPlayer::DisplayChanged(SlideshowScreen screen, DisplayColour colours, SIZE primary) {
+    screen_ = screen;
+    const bool coloursChanged = colours_ && colours_->Follow(std::move(colours));
     ScreenChanged(primary, coloursChanged);
 }
 
@@ -107,10 +143,9 @@ void SlideshowPlayer::Tick() {
 void SlideshowPlayer::StartDecode(LoadTicket ticket, const std::wstring& path) {
     // No worker once the show has stopped for the error report.
     if (loader_) {
-        // Only the part that shows, at the window's density, in the display's colours.
+        // Only the part that shows, at the window's density (the colours come on the worker).
         PictureLoadOptions options = KeepingWhatShowsOn(screen_.size.cx, screen_.size.cy);
         options.dpi = screen_.dpi;
-        options.display = screen_.colours.Target();
         madeFor_.insert_or_assign(ticket, screen_.size);
         loader_->Decode(ticket, path, options);
     }

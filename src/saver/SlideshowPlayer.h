@@ -19,7 +19,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,42 +42,46 @@ public:
     virtual void RestartTicks() = 0;
 };
 
-// The screen the pictures are decoded for: the window's client area, its density and the
-// display's colours.
+// The screen the pictures are decoded for: the window's client area and its density.
 struct SlideshowScreen {
     SIZE size{};
     int dpi = 96;
-    DisplayColour colours;
 };
+
+// The primary monitor's colours, read anew (on whichever thread asks).
+using PrimaryColourReader = std::function<DisplayColour()>;
 
 class SlideshowPlayer final : private PictureAheadHost {
 public:
     // `window` (given at Start) gets `readyMessage` when results are ready and the timer
     // `aheadTimer`, which the window hands back to ResultsReady and AheadTimer. decode, readStamp
-    // and watchFolder: as PictureWorker's.
+    // and watchFolder: as PictureWorker's. readColours: the display's colours, which the worker
+    // reads before its first decode.
     SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
-                    PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder);
+                    PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder,
+                    PrimaryColourReader readColours);
 
     // At the window's WM_CREATE: the walk starts again at slot 1, and slot 1 decodes ahead on the
     // worker while the black window shows; the first tick puts it up if the file is unchanged by
-    // then.
+    // then. The display's colours are read on the worker as the first step of its first decode,
+    // where the read cannot hold up the black window, so that slot 1 is decoded once, in them.
     void Start(HWND window, SlideshowScreen screen);
     // From the window's WM_DESTROY. Stop also holds everything for the report of an unhandled
     // error: queued decodes are dropped and none starts; one running finishes on its own and is
     // dropped.
     void Stop();
-    // After the window has gone: every picture it held is let go, and the colours are sRGB again
-    // until a window hands others.
+    // After the window has gone: every picture it held is let go, and the colours are read again
+    // at the next Start.
     void Forget();
 
-    // The window has shown on this screen, its colours read once the screen is black: on a
-    // display of colours other than those at Start, what was decoded is decoded anew for them.
-    void Shown(SlideshowScreen screen);
+    // The window has shown on this screen (maximised, its client area may have changed).
+    void Shown(SlideshowScreen screen) { screen_ = screen; }
     // The monitors have changed and the window now covers a primary monitor of size `primary`:
     // when the pictures up and ahead were decoded for another size or other colours, they are
     // decoded anew (the picture up at once); otherwise only the picture up is decoded afresh at
     // its next visit.
-    void DisplayChanged(SlideshowScreen screen, SIZE primary);
+    // `colours` are the primary monitor's, read anew.
+    void DisplayChanged(SlideshowScreen screen, DisplayColour colours, SIZE primary);
     // The window's density or client area has changed: later decodes are made for it.
     void DensityChanged(int dpi) { screen_.dpi = dpi; }
     void Resized(SIZE size) { screen_.size = size; }
@@ -95,6 +101,8 @@ public:
     bool Loading() const { return ahead_.Loading(); }
     const std::wstring* AheadPath() const { return ahead_.AheadPath(); }
     bool AheadDone() const { return ahead_.AheadDone(); }
+    // Decoded pictures held that are not up (at most the one ahead).
+    std::size_t DecodedHeld() const { return decoded_.size(); }
     // Nothing left to do: no picture is wanted, and the next decode ahead has been started (after
     // the last put-up was painted) and has finished, or there is none.
     bool AheadSettled() const { return !Loading() && !aheadPending_ && (!AheadPath() || AheadDone()); }
@@ -124,6 +132,10 @@ private:
     HWND window_ = nullptr;
     SlideshowState walk_;
     SlideshowScreen screen_;
+    PrimaryColourReader readColours_;
+    // The display's colours as the decodes take them, shared with the worker.
+    class Colours;
+    std::shared_ptr<Colours> colours_;
     PictureAhead ahead_;
     std::optional<TicketedLoader> loader_;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).

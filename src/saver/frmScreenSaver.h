@@ -54,6 +54,7 @@ public:
     // The picture decoded ahead: its path (null for none) and whether its decode has finished.
     const std::wstring* AheadPath() const { return player_.AheadPath(); }
     bool AheadDone() const { return player_.AheadDone(); }
+    std::size_t DecodedHeld() const { return player_.DecodedHeld(); }
     // Nothing left to do ahead (SlideshowPlayer::AheadSettled).
     bool AheadSettled() const { return player_.AheadSettled(); }
 
@@ -96,11 +97,9 @@ private:
     // The saver window on the primary monitor, a cover on each of the others; the primary
     // monitor's rectangle.
     RECT CoverMonitors(bool fitWindow);
-    // The screen the pictures are decoded for, with these colours.
-    SlideshowScreen Screen(DisplayColour colours) const;
+    // The screen the pictures are decoded for.
+    SlideshowScreen Screen() const;
     SIZE ClientSize() const;
-    // The colours of the primary monitor, read anew.
-    DisplayColour PrimaryColours() const;
 
     Picture ShowPicture(Picture picture) override;
     void ShowPictureAgain() override;
@@ -113,7 +112,9 @@ private:
     MouseMoveRule mouse_;
     MonitorSource monitors_;
     CoverSet covers_;
-    DisplayColourSource colours_;
+    // The colours of the primary monitor, read anew (by the player's worker at the start, by the
+    // window after a display change).
+    PrimaryColourReader primaryColours_;
     SlideshowPlayer player_;
     // The saver has been the foreground application at least once.
     bool everActive_ = false;
