@@ -55,16 +55,7 @@ void SlideshowPlayer::Start(HWND window, SlideshowScreen screen) {
     screen_ = screen;
     ahead_ = PictureAhead(*this);
     colours_ = std::make_shared<Colours>(readColours_);
-    // Every decode takes the colours as they are known when it runs.
-    loader_.emplace(
-        window, readyMessage_,
-        [colours = colours_, decode = DecoderOrLoadPicture(decode_)](const std::wstring& path,
-                                                                     const PictureLoadOptions& options) {
-            PictureLoadOptions inColours = options;
-            inColours.display = colours->Get().Target();
-            return decode(path, inColours);
-        },
-        readStamp_, watchFolder_);
+    running_ = true;
     walk_.iCounter1 = 0;
     if (auto read = readSlot_(Slot(1))) {
         walk_.sSlotPath[1] = *read;
@@ -89,6 +80,7 @@ void SlideshowPlayer::Stop() {
     }
     aheadPending_ = false;
     // Never waits: a decode still running finishes on its own and is dropped.
+    running_ = false;
     loader_.reset();
     watches_.clear();
 }
@@ -140,20 +132,38 @@ void SlideshowPlayer::Tick() {
     }
 }
 
+TicketedLoader* SlideshowPlayer::Loader() {
+    // Made at the first job, not with the window: a thread started costs the way to the black
+    // window, and an empty store needs none. None once the show has stopped.
+    if (!loader_ && running_) {
+        // Every decode takes the colours as they are known when it runs.
+        loader_.emplace(
+            window_, readyMessage_,
+            [colours = colours_, decode = DecoderOrLoadPicture(decode_)](const std::wstring& path,
+                                                                         const PictureLoadOptions& options) {
+                PictureLoadOptions inColours = options;
+                inColours.display = colours->Get().Target();
+                return decode(path, inColours);
+            },
+            readStamp_, watchFolder_);
+    }
+    return loader_ ? &*loader_ : nullptr;
+}
+
 void SlideshowPlayer::StartDecode(LoadTicket ticket, const std::wstring& path) {
     // No worker once the show has stopped for the error report.
-    if (loader_) {
+    if (TicketedLoader* loader = Loader()) {
         // Only the part that shows, at the window's density (the colours come on the worker).
         PictureLoadOptions options = KeepingWhatShowsOn(screen_.size.cx, screen_.size.cy);
         options.dpi = screen_.dpi;
         madeFor_.insert_or_assign(ticket, screen_.size);
-        loader_->Decode(ticket, path, options);
+        loader->Decode(ticket, path, options);
     }
 }
 
 void SlideshowPlayer::StartStamp(LoadTicket ticket, const std::wstring& path) {
-    if (loader_) {
-        loader_->Stamp(ticket, path);
+    if (TicketedLoader* loader = Loader()) {
+        loader->Stamp(ticket, path);
     }
 }
 

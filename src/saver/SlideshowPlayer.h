@@ -111,6 +111,7 @@ private:
     // What changed on the screen is decoded anew (or at its next visit).
     void ScreenChanged(SIZE primary, bool coloursChanged);
     void StartAhead();
+    TicketedLoader* Loader();
 
     void StartDecode(LoadTicket ticket, const std::wstring& path) override;
     void StartStamp(LoadTicket ticket, const std::wstring& path) override;
@@ -138,6 +139,8 @@ private:
     std::shared_ptr<Colours> colours_;
     PictureAhead ahead_;
     std::optional<TicketedLoader> loader_;
+    // Between Start and Stop: a job may make the worker.
+    bool running_ = false;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).
     std::map<LoadTicket, Picture> decoded_;
     // The watches on their files' folders, armed with the decodes' stamp reads, until their
