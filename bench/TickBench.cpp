@@ -11,6 +11,13 @@ namespace velmorant::bench {
 
 namespace {
 
+// The tick and the repaint end alike: once the message queue is empty (where Wine sends the
+// windows' surfaces to the X server) and a round trip to the display has come back.
+void OnTheScreen(HDC screen) {
+    Pump();
+    Flushed(screen);
+}
+
 struct Figures {
     double decode = 0;
     double tick = 0;
@@ -67,7 +74,7 @@ Figures Measure(const std::wstring& file, int iterations) {
             break;
         }
         RedrawWindow(saver.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Flushed(screen);
+        OnTheScreen(screen);
         const double t3 = Now();
 
         if (!PumpUntil(saver, aheadDone, 120000)) {
@@ -75,7 +82,7 @@ Figures Measure(const std::wstring& file, int iterations) {
         }
         const double t4 = Now();
         RedrawWindow(saver.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Flushed(screen);
+        OnTheScreen(screen);
         const double t5 = Now();
         if (i >= 0) {
             decodes.push_back(t1 - t0);

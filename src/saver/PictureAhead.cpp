@@ -17,6 +17,15 @@ void PictureAhead::DropAhead() {
     }
 }
 
+namespace {
+// A volume that keeps no change time (FAT, exFAT) gives stamps a rewrite can leave equal: such a
+// stamp, and any that cannot vouch for its file, is judged afresh at every visit, whatever the
+// folder says.
+bool KeptFully(const FileStamp& stamp) {
+    return stamp.changed != 0 && stamp.vouches;
+}
+} // namespace
+
 bool PictureAhead::IsUp(const std::wstring& path) const {
     // A stamp that cannot vouch spares nothing: the file is decoded ahead like any other.
     return up_ && up_->stamp && up_->stamp->vouches && up_->path == path;
@@ -52,6 +61,15 @@ void PictureAhead::Want(const std::wstring& path) {
         wanted_.reset();
     }
     host_->HoldTimer();
+    if (ahead_ && ahead_->path == path && ahead_->phase == AheadPhase::Ready && ahead_->stamp &&
+        KeptFully(*ahead_->stamp) && host_->Unchanged(ahead_->ticket)) {
+        // Decoded for this very path, and its file is still the one decoded: up at once.
+        const LoadTicket shown = ahead_->ticket;
+        up_ = Shown{std::move(ahead_->path), ahead_->stamp};
+        ahead_.reset();
+        Up(shown);
+        return;
+    }
     if (ahead_ && ahead_->path == path && ahead_->phase != AheadPhase::Failed) {
         // Decoded (or decoding) for this very path: whether it still is this file, the stamp says.
         const LoadTicket ticket = tickets_.Next();

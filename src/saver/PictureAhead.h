@@ -5,8 +5,10 @@
 // - while a picture is up, the next one is decoded ahead (LoadAhead);
 // - at a tick the walk asks for a path (Want). If the picture decoded ahead is for that path and
 //   the file still has the stamp it had when it was decoded (FileStamp: its size, times and
-//   identity), it goes up at once; otherwise the path is decoded now and goes up when ready. A failed load puts the
-//   previous picture up again;
+//   identity), it goes up at once. Whether it still has is known without reading the stamp again
+//   when the host vouches for the file (nothing in its folder changed since the stamp was read) and
+//   the stamp is one a file system keeps fully (it has a change time); else the stamp is read; otherwise the path is
+//   decoded now and goes up when ready. A failed load puts the previous picture up again;
 // - the picture up is not decoded again: when the path next in the walk is the file the picture
 //   up was decoded from, nothing is decoded ahead, and at its tick the stamp decides: unchanged,
 //   the picture up goes up again as it is (centred, shown, the cursor parked); rewritten
@@ -38,6 +40,9 @@ public:
     // Put this ticket's decoded picture in Picture1 (none: it keeps what it has, after a failed
     // load or when that is the picture wanted), centred and shown, and park the cursor.
     virtual void PutUp(std::optional<LoadTicket> ticket) = 0;
+    // Nothing in the folder of this decode's file has changed since its stamp was read (false when
+    // that cannot be told), asked without waiting.
+    virtual bool Unchanged(LoadTicket decoded) = 0;
     // Stop the ticks / start the interval again from now.
     virtual void HoldTimer() = 0;
     virtual void RestartTimer() = 0;

@@ -6,7 +6,27 @@ namespace velmorant {
 
 namespace {
 constexpr const wchar_t* kClassName = L"Velmorant.PictureBox";
+
+// Fills `area` black but for `covered` (nothing left out when it is empty): the bands above and
+// below it, and beside it.
+void FillAround(HDC dc, const RECT& area, const RECT& covered) {
+    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    RECT inside{};
+    if (!IntersectRect(&inside, &area, &covered)) {
+        FillRect(dc, &area, black);
+        return;
+    }
+    const RECT bands[] = {{area.left, area.top, area.right, inside.top},
+                          {area.left, inside.bottom, area.right, area.bottom},
+                          {area.left, inside.top, inside.left, inside.bottom},
+                          {inside.right, inside.top, area.right, inside.bottom}};
+    for (const RECT& band : bands) {
+        if (!IsRectEmpty(&band)) {
+            FillRect(dc, &band, black);
+        }
+    }
 }
+} // namespace
 
 bool PictureBox::Create(HWND parent, int id) {
     if (!RegisterWindowClass(kClassName, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr, nullptr,
@@ -53,7 +73,10 @@ bool PictureBox::Visible() const {
 void PictureBox::Paint(HDC dc) {
     RECT client{};
     GetClientRect(hwnd(), &client);
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    // Pixels are drawn opaque over the part they hold, at their natural place (a metafile's too,
+    // played on black when it was loaded): only what they leave is filled black.
+    const RECT covered = picture_.Bitmap() ? picture_.Part() : RECT{};
+    FillAround(dc, client, covered);
     picture_.Draw(dc, RECT{0, 0, picture_.NaturalWidth(), picture_.NaturalHeight()});
 }
 

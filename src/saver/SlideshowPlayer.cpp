@@ -2,22 +2,60 @@
 
 #include "saver/Centring.h"
 
+#include <mutex>
 #include <utility>
 
 namespace velmorant {
 
+// Read by the worker at its first decode unless the window has handed colours by then; after a
+// display change, the window's.
+class SlideshowPlayer::Colours {
+public:
+    explicit Colours(PrimaryColourReader read) : read_(std::move(read)) {}
+
+    // The colours, read now if nobody has yet.
+    DisplayColour Get() {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            if (known_) {
+                return *known_;
+            }
+        }
+        DisplayColour read = read_ ? read_() : DisplayColour();
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (!known_) {
+            known_ = std::move(read);
+        }
+        return *known_;
+    }
+    // These are the colours from now on; true when others had been taken before.
+    bool Follow(DisplayColour colours) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        const bool changed = known_ && !known_->SameAs(colours);
+        known_ = std::move(colours);
+        return changed;
+    }
+
+private:
+    std::mutex lock_;
+    PrimaryColourReader read_;
+    std::optional<DisplayColour> known_;
+};
+
 SlideshowPlayer::SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
-                                 PictureDecoder decode, FileStampReader readStamp)
+                                 PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder,
+                                 PrimaryColourReader readColours)
     : view_(view), readyMessage_(readyMessage), aheadTimer_(aheadTimer), decode_(std::move(decode)),
-      readStamp_(std::move(readStamp)),
+      readStamp_(std::move(readStamp)), watchFolder_(std::move(watchFolder)),
       readSlot_([&store](const PictureSlot& slot) { return store.GetSetting(kPicturePathSection, slot.key, L""); }),
-      ahead_(*this) {}
+      readColours_(std::move(readColours)), ahead_(*this) {}
 
 void SlideshowPlayer::Start(HWND window, SlideshowScreen screen) {
     window_ = window;
-    screen_ = std::move(screen);
+    screen_ = screen;
     ahead_ = PictureAhead(*this);
-    loader_.emplace(window, readyMessage_, decode_, readStamp_);
+    colours_ = std::make_shared<Colours>(readColours_);
+    running_ = true;
     walk_.iCounter1 = 0;
     if (auto read = readSlot_(Slot(1))) {
         walk_.sSlotPath[1] = *read;
@@ -42,32 +80,25 @@ void SlideshowPlayer::Stop() {
     }
     aheadPending_ = false;
     // Never waits: a decode still running finishes on its own and is dropped.
+    running_ = false;
     loader_.reset();
+    watches_.clear();
 }
 
 void SlideshowPlayer::Forget() {
-    // A window loaded again decodes for sRGB until its colours are read.
-    screen_.colours = DisplayColour();
+    colours_.reset();
     decoded_.clear();
+    watches_.clear();
+    previousWatch_ = FolderWatch();
     madeFor_.clear();
     upMadeFor_.reset();
     previous_ = Picture{};
     window_ = nullptr;
 }
 
-void SlideshowPlayer::Shown(SlideshowScreen screen) {
-    const bool coloursChanged = !screen.colours.SameAs(screen_.colours);
-    screen_ = std::move(screen);
-    // On a display of its own colours slot 1's decode, started for sRGB at the load, is made anew
-    // for them.
-    if (coloursChanged) {
-        ScreenChanged(screen_.size, true);
-    }
-}
-
-void SlideshowPlayer::DisplayChanged(SlideshowScreen screen, SIZE primary) {
-    const bool coloursChanged = !screen.colours.SameAs(screen_.colours);
-    screen_ = std::move(screen);
+void SlideshowPlayer::DisplayChanged(SlideshowScreen screen, DisplayColour colours, SIZE primary) {
+    screen_ = screen;
+    const bool coloursChanged = colours_ && colours_->Follow(std::move(colours));
     ScreenChanged(primary, coloursChanged);
 }
 
@@ -101,26 +132,44 @@ void SlideshowPlayer::Tick() {
     }
 }
 
+TicketedLoader* SlideshowPlayer::Loader() {
+    // Made at the first job, not with the window: a thread started costs the way to the black
+    // window, and an empty store needs none. None once the show has stopped.
+    if (!loader_ && running_) {
+        // Every decode takes the colours as they are known when it runs.
+        loader_.emplace(
+            window_, readyMessage_,
+            [colours = colours_, decode = DecoderOrLoadPicture(decode_)](const std::wstring& path,
+                                                                         const PictureLoadOptions& options) {
+                PictureLoadOptions inColours = options;
+                inColours.display = colours->Get().Target();
+                return decode(path, inColours);
+            },
+            readStamp_, watchFolder_);
+    }
+    return loader_ ? &*loader_ : nullptr;
+}
+
 void SlideshowPlayer::StartDecode(LoadTicket ticket, const std::wstring& path) {
     // No worker once the show has stopped for the error report.
-    if (loader_) {
-        // Only the part that shows, at the window's density, in the display's colours.
+    if (TicketedLoader* loader = Loader()) {
+        // Only the part that shows, at the window's density (the colours come on the worker).
         PictureLoadOptions options = KeepingWhatShowsOn(screen_.size.cx, screen_.size.cy);
         options.dpi = screen_.dpi;
-        options.display = screen_.colours.Target();
         madeFor_.insert_or_assign(ticket, screen_.size);
-        loader_->Decode(ticket, path, options);
+        loader->Decode(ticket, path, options);
     }
 }
 
 void SlideshowPlayer::StartStamp(LoadTicket ticket, const std::wstring& path) {
-    if (loader_) {
-        loader_->Stamp(ticket, path);
+    if (TicketedLoader* loader = Loader()) {
+        loader->Stamp(ticket, path);
     }
 }
 
 void SlideshowPlayer::Release(LoadTicket ticket) {
     decoded_.erase(ticket);
+    watches_.erase(ticket);
     madeFor_.erase(ticket);
     if (loader_) {
         loader_->Forget(ticket);
@@ -139,11 +188,21 @@ void SlideshowPlayer::PutUp(std::optional<LoadTicket> ticket) {
     // with the next decode ahead (StartAhead), not while the screen waits.
     Picture next = std::move(it->second);
     decoded_.erase(it);
+    // Its watch is let go after the paint too: closing it costs the window's thread a round trip.
+    if (auto watch = watches_.find(*ticket); watch != watches_.end()) {
+        previousWatch_ = std::move(watch->second);
+        watches_.erase(watch);
+    }
     if (auto size = madeFor_.find(*ticket); size != madeFor_.end()) {
         upMadeFor_ = size->second;
         madeFor_.erase(size);
     }
     previous_ = view_.ShowPicture(std::move(next));
+}
+
+bool SlideshowPlayer::Unchanged(LoadTicket decoded) {
+    const auto watch = watches_.find(decoded);
+    return watch != watches_.end() && watch->second.Quiet();
 }
 
 void SlideshowPlayer::PictureIsUp() {
@@ -161,6 +220,7 @@ void SlideshowPlayer::StartAhead() {
     aheadPending_ = false;
     // The picture that was up before: freed before the next decode makes another.
     previous_ = Picture{};
+    previousWatch_ = FolderWatch();
     ahead_.LoadAhead(NextFilledPath(walk_, readSlot_));
 }
 
@@ -176,6 +236,7 @@ void SlideshowPlayer::ResultsReady() {
         const bool loaded = result.picture.has_value();
         if (loaded) {
             decoded_.insert_or_assign(result.ticket, std::move(result.picture).value());
+            watches_.insert_or_assign(result.ticket, std::move(result.watch));
         }
         ahead_.Decoded(result.ticket, loaded, result.stamp);
     });

@@ -19,7 +19,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,42 +42,46 @@ public:
     virtual void RestartTicks() = 0;
 };
 
-// The screen the pictures are decoded for: the window's client area, its density and the
-// display's colours.
+// The screen the pictures are decoded for: the window's client area and its density.
 struct SlideshowScreen {
     SIZE size{};
     int dpi = 96;
-    DisplayColour colours;
 };
+
+// The primary monitor's colours, read anew (on whichever thread asks).
+using PrimaryColourReader = std::function<DisplayColour()>;
 
 class SlideshowPlayer final : private PictureAheadHost {
 public:
     // `window` (given at Start) gets `readyMessage` when results are ready and the timer
-    // `aheadTimer`, which the window hands back to ResultsReady and AheadTimer. decode and
-    // readStamp: as PictureWorker's.
+    // `aheadTimer`, which the window hands back to ResultsReady and AheadTimer. decode, readStamp
+    // and watchFolder: as PictureWorker's. readColours: the display's colours, which the worker
+    // reads before its first decode.
     SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
-                    PictureDecoder decode, FileStampReader readStamp);
+                    PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder,
+                    PrimaryColourReader readColours);
 
     // At the window's WM_CREATE: the walk starts again at slot 1, and slot 1 decodes ahead on the
     // worker while the black window shows; the first tick puts it up if the file is unchanged by
-    // then.
+    // then. The display's colours are read on the worker as the first step of its first decode,
+    // where the read cannot hold up the black window, so that slot 1 is decoded once, in them.
     void Start(HWND window, SlideshowScreen screen);
     // From the window's WM_DESTROY. Stop also holds everything for the report of an unhandled
     // error: queued decodes are dropped and none starts; one running finishes on its own and is
     // dropped.
     void Stop();
-    // After the window has gone: every picture it held is let go, and the colours are sRGB again
-    // until a window hands others.
+    // After the window has gone: every picture it held is let go, and the colours are read again
+    // at the next Start.
     void Forget();
 
-    // The window has shown on this screen, its colours read once the screen is black: on a
-    // display of colours other than those at Start, what was decoded is decoded anew for them.
-    void Shown(SlideshowScreen screen);
+    // The window has shown on this screen (maximised, its client area may have changed).
+    void Shown(SlideshowScreen screen) { screen_ = screen; }
     // The monitors have changed and the window now covers a primary monitor of size `primary`:
     // when the pictures up and ahead were decoded for another size or other colours, they are
     // decoded anew (the picture up at once); otherwise only the picture up is decoded afresh at
     // its next visit.
-    void DisplayChanged(SlideshowScreen screen, SIZE primary);
+    // `colours` are the primary monitor's, read anew.
+    void DisplayChanged(SlideshowScreen screen, DisplayColour colours, SIZE primary);
     // The window's density or client area has changed: later decodes are made for it.
     void DensityChanged(int dpi) { screen_.dpi = dpi; }
     void Resized(SIZE size) { screen_.size = size; }
@@ -95,6 +101,8 @@ public:
     bool Loading() const { return ahead_.Loading(); }
     const std::wstring* AheadPath() const { return ahead_.AheadPath(); }
     bool AheadDone() const { return ahead_.AheadDone(); }
+    // Decoded pictures held that are not up (at most the one ahead).
+    std::size_t DecodedHeld() const { return decoded_.size(); }
     // Nothing left to do: no picture is wanted, and the next decode ahead has been started (after
     // the last put-up was painted) and has finished, or there is none.
     bool AheadSettled() const { return !Loading() && !aheadPending_ && (!AheadPath() || AheadDone()); }
@@ -103,11 +111,13 @@ private:
     // What changed on the screen is decoded anew (or at its next visit).
     void ScreenChanged(SIZE primary, bool coloursChanged);
     void StartAhead();
+    TicketedLoader* Loader();
 
     void StartDecode(LoadTicket ticket, const std::wstring& path) override;
     void StartStamp(LoadTicket ticket, const std::wstring& path) override;
     void Release(LoadTicket ticket) override;
     void PutUp(std::optional<LoadTicket> ticket) override;
+    bool Unchanged(LoadTicket decoded) override;
     void HoldTimer() override { view_.HoldTicks(); }
     void RestartTimer() override { view_.RestartTicks(); }
     void PictureIsUp() override;
@@ -117,21 +127,33 @@ private:
     UINT_PTR aheadTimer_;
     PictureDecoder decode_;
     FileStampReader readStamp_;
+    FolderWatcher watchFolder_;
     // The slot reads from the store.
     SlotPathReader readSlot_;
     HWND window_ = nullptr;
     SlideshowState walk_;
     SlideshowScreen screen_;
+    PrimaryColourReader readColours_;
+    // The display's colours as the decodes take them, shared with the worker.
+    class Colours;
+    std::shared_ptr<Colours> colours_;
     PictureAhead ahead_;
     std::optional<TicketedLoader> loader_;
+    // Between Start and Stop: a job may make the worker.
+    bool running_ = false;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).
     std::map<LoadTicket, Picture> decoded_;
+    // The watches on their files' folders, armed with the decodes' stamp reads, until their
+    // pictures go up or are let go.
+    std::map<LoadTicket, FolderWatch> watches_;
     // The window size each decode asked for was made for, until its picture goes up or is let go,
     // and the size of the picture up.
     std::map<LoadTicket, SIZE> madeFor_;
     std::optional<SIZE> upMadeFor_;
-    // The picture that was up before the last put-up, until that put-up has painted.
+    // The picture that was up before the last put-up, until that put-up has painted, and the watch
+    // of the picture put up.
     Picture previous_;
+    FolderWatch previousWatch_;
     bool aheadPending_ = false;
 };
 

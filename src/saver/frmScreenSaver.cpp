@@ -29,15 +29,14 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 } // namespace
 
 frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode,
-                               FileStampReader readStamp, DisplayColourSource colours)
+                               FileStampReader readStamp, DisplayColourSource colours, FolderWatcher watchFolder)
     : store_(store), timer1_(kTimer1, kInitialTimerInterval), monitors_(std::move(monitors)),
-      colours_(std::move(colours)),
-      player_(store, *this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp)) {}
-
-DisplayColour frmScreenSaver::PrimaryColours() const {
-    // The primary monitor has the screen's origin at its top-left corner.
-    return colours_ ? colours_(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
-}
+      primaryColours_([colours = std::move(colours)] {
+          // The primary monitor has the screen's origin at its top-left corner.
+          return colours ? colours(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
+      }),
+      player_(store, *this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp), std::move(watchFolder),
+              primaryColours_) {}
 
 SIZE frmScreenSaver::ClientSize() const {
     RECT client{};
@@ -45,8 +44,8 @@ SIZE frmScreenSaver::ClientSize() const {
     return SIZE{client.right, client.bottom};
 }
 
-SlideshowScreen frmScreenSaver::Screen(DisplayColour colours) const {
-    return SlideshowScreen{ClientSize(), Dpi(), std::move(colours)};
+SlideshowScreen frmScreenSaver::Screen() const {
+    return SlideshowScreen{ClientSize(), Dpi()};
 }
 
 Status frmScreenSaver::Load() {
@@ -74,8 +73,7 @@ Status frmScreenSaver::Show() {
     SetForegroundWindow(hwnd());
     SetFocus(hwnd());
     UpdateWindow(hwnd());
-    // Read once the screen is black, not on the way to it.
-    player_.Shown(Screen(PrimaryColours()));
+    player_.Shown(Screen());
     return Ok();
 }
 
@@ -99,9 +97,8 @@ void frmScreenSaver::Form_Load() {
     }
 
     picture1_.SetVisible(false);
-    // Picture1 stays empty and hidden until the first tick; the pictures are decoded for sRGB
-    // until the window has shown.
-    player_.Start(hwnd(), Screen(DisplayColour()));
+    // Picture1 stays empty and hidden until the first tick.
+    player_.Start(hwnd(), Screen());
     CenterPicture();
 }
 
@@ -177,7 +174,8 @@ void frmScreenSaver::Form_DisplayChange() {
     // and by its colour profile.
     const RECT primary = CoverMonitors(true);
     PlacePicture();
-    player_.DisplayChanged(Screen(PrimaryColours()), SIZE{primary.right - primary.left, primary.bottom - primary.top});
+    player_.DisplayChanged(Screen(), primaryColours_(),
+                           SIZE{primary.right - primary.left, primary.bottom - primary.top});
 }
 
 void frmScreenSaver::StopForReport() {

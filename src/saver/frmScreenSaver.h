@@ -28,9 +28,11 @@ public:
     // monitors: where the monitors are (the system's unless a test lays out its own); decode and
     // readStamp stand in for the picture loader and the stamp read (tests hold them); empty:
     // LoadPicture and StampOfFile. colours: the colours of a monitor (tests give a display profile
-    // of their own).
+    // of their own). watchFolder: the watch on a picture's folder that spares a tick the stamp read
+    // of an unchanged file (tests give none, as a share without notifications does).
     explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors, PictureDecoder decode = {},
-                            FileStampReader readStamp = {}, DisplayColourSource colours = &DisplayColour::OfMonitor);
+                            FileStampReader readStamp = {}, DisplayColourSource colours = &DisplayColour::OfMonitor,
+                            FolderWatcher watchFolder = &FolderWatch::OnFolderOf);
     frmScreenSaver(SettingsStore& store, PictureDecoder decode)
         : frmScreenSaver(store, SystemMonitors, std::move(decode)) {}
 
@@ -52,6 +54,7 @@ public:
     // The picture decoded ahead: its path (null for none) and whether its decode has finished.
     const std::wstring* AheadPath() const { return player_.AheadPath(); }
     bool AheadDone() const { return player_.AheadDone(); }
+    std::size_t DecodedHeld() const { return player_.DecodedHeld(); }
     // Nothing left to do ahead (SlideshowPlayer::AheadSettled).
     bool AheadSettled() const { return player_.AheadSettled(); }
 
@@ -94,11 +97,9 @@ private:
     // The saver window on the primary monitor, a cover on each of the others; the primary
     // monitor's rectangle.
     RECT CoverMonitors(bool fitWindow);
-    // The screen the pictures are decoded for, with these colours.
-    SlideshowScreen Screen(DisplayColour colours) const;
+    // The screen the pictures are decoded for.
+    SlideshowScreen Screen() const;
     SIZE ClientSize() const;
-    // The colours of the primary monitor, read anew.
-    DisplayColour PrimaryColours() const;
 
     Picture ShowPicture(Picture picture) override;
     void ShowPictureAgain() override;
@@ -111,7 +112,9 @@ private:
     MouseMoveRule mouse_;
     MonitorSource monitors_;
     CoverSet covers_;
-    DisplayColourSource colours_;
+    // The colours of the primary monitor, read anew (by the player's worker at the start, by the
+    // window after a display change).
+    PrimaryColourReader primaryColours_;
     SlideshowPlayer player_;
     // The saver has been the foreground application at least once.
     bool everActive_ = false;

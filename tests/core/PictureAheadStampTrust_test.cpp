@@ -19,6 +19,8 @@ public:
     Log log;
     PictureAhead* ahead = nullptr;
     std::wstring nextAhead;
+    // Nothing has changed in the folder of any decode's file since its stamp was read.
+    bool folderQuiet = false;
 
     void StartDecode(LoadTicket t, const std::wstring& path) override { Add("decode", t, path); }
     void StartStamp(LoadTicket t, const std::wstring& path) override { Add("stamp", t, path); }
@@ -28,6 +30,7 @@ public:
     }
     void HoldTimer() override { log.emplace_back("hold"); }
     void RestartTimer() override { log.emplace_back("restart"); }
+    bool Unchanged(LoadTicket) override { return folderQuiet; }
     void PictureIsUp() override {
         log.emplace_back("is up");
         if (ahead) {
@@ -97,6 +100,30 @@ TEST(PictureAheadStampTrust, ThePictureUpWhoseStampCannotVouchIsDecodedAheadAgai
     ahead.Want(L"a.jpg");
     ahead.Stamped(4, kVouched);
     EXPECT_EQ(host.Take(), (Log{"hold", "stamp 4 a.jpg", "up previous", "restart", "is up"}));
+}
+
+// A quiet folder spares the stamp read at the tick only for a stamp that could vouch for its file:
+// one just written on a volume that keeps no change time is read again, and decoded afresh.
+TEST(PictureAheadStampTrust, AQuietFolderSparesTheStampReadOnlyForAStampThatCanVouch) {
+    struct Case {
+        const char* name;
+        FileStamp atDecode;
+        Log atTick;
+    };
+    const Case cases[] = {
+        {"vouched", kVouched, {"decode 1 a.jpg", "hold", "up 1", "restart", "is up"}},
+        {"not vouched", kUnvouched, {"decode 1 a.jpg", "hold", "stamp 2 a.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        host.folderQuiet = true;
+        PictureAhead ahead(host);
+        ahead.LoadAhead(L"a.jpg");
+        ahead.Decoded(1, true, c.atDecode);
+        ahead.Want(L"a.jpg");
+        EXPECT_EQ(host.Take(), c.atTick);
+    }
 }
 
 } // namespace

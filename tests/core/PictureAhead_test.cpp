@@ -29,6 +29,9 @@ public:
     }
     void HoldTimer() override { log.emplace_back("hold"); }
     void RestartTimer() override { log.emplace_back("restart"); }
+    // The decodes whose files' folders have not changed since their stamps were read.
+    std::vector<LoadTicket> quiet;
+    bool Unchanged(LoadTicket t) override { return std::find(quiet.begin(), quiet.end(), t) != quiet.end(); }
     void PictureIsUp() override {
         log.emplace_back("is up");
         if (ahead) {
@@ -430,6 +433,60 @@ TEST_F(PictureAheadTest, DecodeAnewDecodesAgainWhatWasDecodedForTheOldScreen) {
     host.nextAhead = L"b.jpg";
     ahead.Decoded(6, true, kStampA);
     EXPECT_EQ(host.Take(), (Log{"up 6", "restart", "is up", "decode 7 b.jpg"}));
+}
+
+// A stamp as NTFS-like volumes give it: with a change time and the file's identity.
+constexpr FileStamp kFullStamp{1000, 77, 78, 5, 9};
+
+TEST_F(PictureAheadTest, APictureAheadWhoseFolderHasNotChangedGoesUpAtOnceWithNoStampRead) {
+    ahead.LoadAhead(L"a.jpg");
+    ahead.Decoded(host.T(1), true, kFullStamp);
+    host.Take();
+    host.quiet = {host.T(1)};
+    host.nextAhead = L"b.jpg";
+    ahead.Want(L"a.jpg");
+    EXPECT_FALSE(ahead.Loading());
+    EXPECT_EQ(host.Take(), (Log{"hold", "up 1", "restart", "is up", "decode 2 b.jpg"}));
+}
+
+// Each condition of putting the picture ahead up with no stamp read, the others holding: the
+// folder quiet, the decode finished and loaded, its stamp read and kept fully, and the path the one
+// wanted.
+struct UnvouchedCase {
+    const char* name;
+    bool quiet;
+    bool decoded;
+    bool loaded;
+    std::optional<FileStamp> stamp;
+    const wchar_t* wanted;
+    Log expected;
+};
+
+TEST_F(PictureAheadTest, WhereTheFolderCannotVouchTheStampOrTheDecodeDecides) {
+    const UnvouchedCase cases[] = {
+        {"FolderChanged", false, true, true, kFullStamp, L"a.jpg", {"hold", "stamp 2 a.jpg"}},
+        {"StillDecoding", true, false, true, kFullStamp, L"a.jpg", {"hold", "stamp 2 a.jpg"}},
+        {"FailedToLoad", true, true, false, kFullStamp, L"a.jpg", {"hold", "release 1", "decode 2 a.jpg"}},
+        {"StampUnread", true, true, true, std::nullopt, L"a.jpg", {"hold", "stamp 2 a.jpg"}},
+        {"NoChangeTime", true, true, true, FileStamp{1000, 77, 0, 5, 9}, L"a.jpg", {"hold", "stamp 2 a.jpg"}},
+        {"AnotherPath", true, true, true, kFullStamp, L"b.jpg", {"hold", "release 1", "decode 2 b.jpg"}},
+    };
+    for (const UnvouchedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost h;
+        PictureAhead a(h);
+        a.LoadAhead(L"a.jpg");
+        if (c.decoded) {
+            a.Decoded(h.T(1), c.loaded, c.stamp);
+        }
+        if (c.quiet) {
+            h.quiet = {h.T(1)};
+        }
+        h.Take();
+        a.Want(c.wanted);
+        EXPECT_TRUE(a.Loading());
+        EXPECT_EQ(h.Take(), c.expected);
+    }
 }
 
 } // namespace

@@ -45,6 +45,7 @@ struct PictureWorker::Job {
     // Its owner waits for it (WaitResult): it runs at normal priority.
     bool waited = false;
     std::optional<FileStamp> stamp;
+    FolderWatch watch;
     std::optional<Picture> picture;
     // Without a picture: why, as the program's error number.
     std::int32_t error = static_cast<std::int32_t>(ErrorNumber::InvalidPicture);
@@ -77,9 +78,19 @@ struct PictureWorker::Shared {
     UINT message = 0;
     PictureDecoder decode;
     FileStampReader readStamp;
+    FolderWatcher watchFolder;
 
-    // A stamp reader that throws is a stamp that cannot be read.
+    // A stamp reader that throws is a stamp that cannot be read; a watcher that throws gives no
+    // watch.
     void ReadStamp(Job& job) noexcept {
+        // Armed before the read, so that whatever changes the folder after the read fires it.
+        if (watchFolder && !job.stampOnly) {
+            try {
+                job.watch = watchFolder(job.path);
+            } catch (...) {
+                job.watch = FolderWatch();
+            }
+        }
         try {
             job.stamp = readStamp(job.path);
         } catch (...) {
@@ -190,12 +201,14 @@ PictureDecoder DecoderOrLoadPicture(PictureDecoder decode) {
     return decode ? std::move(decode) : PictureDecoder(LoadPicture);
 }
 
-PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp)
+PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp,
+                             FolderWatcher watchFolder)
     : shared_(std::make_shared<Shared>()) {
     shared_->owner = owner;
     shared_->message = message;
     shared_->decode = DecoderOrLoadPicture(std::move(decode));
     shared_->readStamp = readStamp ? std::move(readStamp) : FileStampReader(StampOfFile);
+    shared_->watchFolder = std::move(watchFolder);
     if (!shared_->wake.Made() || !shared_->finished.Made()) {
         return; // nothing to wait on: no thread, every job fails at once
     }
@@ -329,6 +342,7 @@ PictureResult PictureWorker::ResultOf(Job& job) {
     result.ticket = job.ticket;
     result.stampOnly = job.stampOnly;
     result.stamp = job.stamp;
+    result.watch = std::move(job.watch);
     if (job.picture) {
         result.picture = std::move(*job.picture);
     } else {

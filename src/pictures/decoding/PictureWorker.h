@@ -19,6 +19,7 @@
 #include "platform/Failure.h"
 #include "pictures/FileStamp.h"
 #include "pictures/LoadTicket.h"
+#include "pictures/decoding/FolderWatch.h"
 #include "pictures/decoding/StampOfFile.h"
 #include "platform/Handles.h"
 #include "pictures/Picture.h"
@@ -46,13 +47,18 @@ struct PictureResult {
     bool stampOnly = false;
     std::optional<FileStamp> stamp;
     Expected<Picture> picture = Failure::Of(ErrorNumber::InvalidPicture);
+    // A decode's watch on the file's folder, armed just before its stamp was read (none without a
+    // watcher, or where the folder gives none).
+    FolderWatch watch;
 };
 
 class PictureWorker {
 public:
     // Results are announced by posting `message` to `owner` (none: they are only waited for, see
-    // WaitResult). Empty readers: LoadPicture, StampOfFile.
-    PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp = {});
+    // WaitResult). Empty readers: LoadPicture, StampOfFile. watchFolder arms a decode's watch on
+    // its file's folder (empty: none is armed).
+    PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp = {},
+                  FolderWatcher watchFolder = {});
     ~PictureWorker();
     PictureWorker(const PictureWorker&) = delete;
     PictureWorker& operator=(const PictureWorker&) = delete;

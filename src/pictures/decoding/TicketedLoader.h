@@ -17,8 +17,9 @@ namespace velmorant {
 class TicketedLoader {
 public:
     // Results are announced by posting `message` to `owner`.
-    TicketedLoader(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp = {})
-        : worker_(owner, message, std::move(decode), std::move(readStamp)) {}
+    TicketedLoader(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp = {},
+                   FolderWatcher watchFolder = {})
+        : worker_(owner, message, std::move(decode), std::move(readStamp), std::move(watchFolder)) {}
 
     LoadTicket NextTicket() { return tickets_.Next(); }
 
