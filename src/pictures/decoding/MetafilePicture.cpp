@@ -123,30 +123,13 @@ int CALLBACK PlayRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record,
     return PlayEnhMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
 }
 
-// The part of the natural picture whose pixels are made, as raster pictures keep theirs.
-RECT PartToKeep(const PictureLoadOptions& options, int width, int height) {
-    RECT part{0, 0, width, height};
-    if (options.keepOnly) {
-        part = options.keepOnly(width, height);
-        part.left = std::clamp<LONG>(part.left, 0, width);
-        part.top = std::clamp<LONG>(part.top, 0, height);
-        part.right = std::clamp<LONG>(part.right, part.left, width);
-        part.bottom = std::clamp<LONG>(part.bottom, part.top, height);
-        // Nothing shows: one pixel, so that the picture still has a size.
-        if (part.right == part.left || part.bottom == part.top) {
-            part = RECT{0, 0, 1, 1};
-        }
-    }
-    return part;
-}
-
 // The metafile played once into a 32-bit DIB over the background: the whole picture stretched to
 // `scaledTo`, or `part` of it at its natural size, placed as drawing the whole picture at that
 // size over that background would place it.
 Expected<Picture> Played(const Metafile& metafile, const PictureLoadOptions& options) {
     const bool stretched = options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0;
     const RECT part =
-        stretched ? RECT{0, 0, metafile.width, metafile.height} : PartToKeep(options, metafile.width, metafile.height);
+        stretched ? RECT{0, 0, metafile.width, metafile.height} : options.PartToKeep(metafile.width, metafile.height);
     const LONG pixelsWide = stretched ? options.scaledTo->cx : part.right - part.left;
     const LONG pixelsHigh = stretched ? options.scaledTo->cy : part.bottom - part.top;
     // Where the whole picture lands, in the bitmap's pixels.

@@ -11,6 +11,7 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -45,6 +46,21 @@ Expected<Picture> Load(ByteSource& source, OpenStream openStream, const PictureL
 }
 
 } // namespace
+
+RECT PictureLoadOptions::PartToKeep(int width, int height) const {
+    RECT part{0, 0, width, height};
+    if (keepOnly) {
+        part = keepOnly(width, height);
+        part.left = std::clamp<LONG>(part.left, 0, width);
+        part.top = std::clamp<LONG>(part.top, 0, height);
+        part.right = std::clamp<LONG>(part.right, part.left, width);
+        part.bottom = std::clamp<LONG>(part.bottom, part.top, height);
+        if (part.right == part.left || part.bottom == part.top) {
+            part = RECT{0, 0, 1, 1};
+        }
+    }
+    return part;
+}
 
 Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options) {
     try {

@@ -47,6 +47,10 @@ struct PictureLoadOptions {
     const std::atomic<bool>* cancel = nullptr;
 
     bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    // The part of a picture of this natural size whose pixels are kept: keepOnly's answer cut to
+    // the picture (all of it without one), and one pixel where nothing shows, so that the picture
+    // still has a size.
+    RECT PartToKeep(int width, int height) const;
 };
 
 Expected<Picture> LoadPicture(const std::wstring& path, const PictureLoadOptions& options = {});

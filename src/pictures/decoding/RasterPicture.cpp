@@ -239,24 +239,13 @@ Expected<Picture> ScaledPicture(const RasterFrame& raster, SIZE size, const std:
     return Picture::FromBitmap(std::move(dib).value(), w, h, RECT{0, 0, w, h});
 }
 
-// The saver's pipeline: the picture at its natural size, of which only the part `keepOnly` names
+// The saver's pipeline: the picture at its natural size, of which only the part the options keep
 // (upright coordinates; none: all of it) is decoded into pixels.
-Expected<Picture> KeptPicture(const RasterFrame& raster, const std::function<RECT(int, int)>& keepOnly,
-                              const std::optional<ColourTransform>& colour, const PictureLoadOptions& options) {
+Expected<Picture> KeptPicture(const RasterFrame& raster, const std::optional<ColourTransform>& colour,
+                              const PictureLoadOptions& options) {
     const int w = raster.Width();
     const int h = raster.Height();
-    RECT part{0, 0, w, h};
-    if (keepOnly) {
-        part = keepOnly(w, h);
-        part.left = std::clamp<LONG>(part.left, 0, w);
-        part.top = std::clamp<LONG>(part.top, 0, h);
-        part.right = std::clamp<LONG>(part.right, part.left, w);
-        part.bottom = std::clamp<LONG>(part.bottom, part.top, h);
-        // Nothing shows: keep one pixel, so that the picture still has a size and an identity.
-        if (part.right == part.left || part.bottom == part.top) {
-            part = RECT{0, 0, 1, 1};
-        }
-    }
+    const RECT part = options.PartToKeep(w, h);
     const PixelRect stored = StoredRectOf(raster.orientation, raster.storedWidth, raster.storedHeight,
                                           PixelRect{part.left, part.top, part.right, part.bottom});
     auto converter = ToPbgra(raster.factory.get(), raster.frame.get());
@@ -287,7 +276,7 @@ Expected<Picture> LoadRaster(IStream* stream, ByteSource& file, const PictureHea
     if (options.scaledTo && options.scaledTo->cx > 0 && options.scaledTo->cy > 0) {
         return ScaledPicture(*raster, *options.scaledTo, colour, options);
     }
-    return KeptPicture(*raster, options.keepOnly, colour, options);
+    return KeptPicture(*raster, colour, options);
 }
 
 } // namespace velmorant
