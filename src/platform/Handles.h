@@ -2,6 +2,8 @@
 // Owning wrappers for the Win32 handles the program holds. Application code never releases a
 // handle by hand: it keeps one of these and lets it go out of scope.
 
+#include "platform/SystemLibraries.h"
+
 #include <windows.h>
 #include <objbase.h>
 
@@ -164,15 +166,15 @@ private:
     HGDIOBJ previous_;
 };
 
-// CoInitializeEx / CoUninitialize for one thread: by default a single-threaded apartment, as the
-// user-interface thread needs; worker threads ask for the multithreaded one.
+// CoInitializeEx / CoUninitialize (through SystemLibraries.h) for one thread: by default a single-threaded apartment,
+// as the user-interface thread needs; worker threads ask for the multithreaded one.
 class ComApartment {
 public:
     explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-        : ok_(SUCCEEDED(CoInitializeEx(nullptr, model))) {}
+        : ok_(SUCCEEDED(ComInitialize(model))) {}
     ~ComApartment() {
         if (ok_) {
-            CoUninitialize();
+            ComUninitialize();
         }
     }
     ComApartment(const ComApartment&) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/AppTitle.h"
 #include "platform/Dpi.h"
+#include "platform/SystemLibraries.h"
 #include "platform/Twips.h"
 #include "resource.h"
 #include "settings/SpeedText.h"
@@ -62,6 +63,10 @@ Status frmSetup::Load(int dpi) {
     // life of the process, as long as the class that uses them.
     static const UniqueIcon icon(LoadIconAt(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     static const UniqueIcon smallIcon(LoadIconAt(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
+
+    // Only this window has common controls (its slider), so the saver never loads comctl32.
+    static const bool commonControlsStarted = StartCommonControls(ICC_STANDARD_CLASSES | ICC_BAR_CLASSES);
+    static_cast<void>(commonControlsStarted);
 
     FixDpi(dpi);
     preview_.WindowLoading();

@@ -10,7 +10,6 @@
 #include "startup/WinStartupHost.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace velmorant;
@@ -23,9 +22,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InstallTerminateReport();
 
     // No COM here: this thread gets its apartment with the first file dialog, the decoding
-    // threads their own, so that the window appears without waiting for COM to start.
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
-    InitCommonControlsEx(&icc);
+    // threads their own, so that the window appears without waiting for COM to start. The common
+    // controls are started by the setup dialog, the only window that has them.
 
     WinStartupHost host;
     ReportErrorsOf([&] { Main(host); });

@@ -1,7 +1,7 @@
 """Checks that velmorant.scr is one self-contained 32-bit GUI program: it imports only DLLs that
 every Windows has, so copying the one file is a complete install; and that the file a user
-downloads carries no debug information and stays small; and that the file dialog's library is
-not loaded at every start; and that it is marked large-address-aware, so that it has 4 GB of
+downloads carries no debug information and stays small; and that the file dialog's library, COM
+and the common controls are not loaded at every start; and that it is marked large-address-aware, so that it has 4 GB of
 address space on a 64-bit Windows, which the picture caps are set from; and that the C++
 runtime's terminate handler, which prints to a console the program does not have, is not in it,
 nor the demangler that only that handler uses (the program's own handler reports instead).
@@ -20,8 +20,10 @@ ALLOWED = {
 }
 
 # Loaded at their first use, never at start-up: the file dialog's library brings the shell with
-# it, which would slow every start for a dialog most starts never open.
-ON_DEMAND = {"comdlg32.dll"}
+# it, which would slow every start for a dialog most starts never open; COM (ole32, with rpcrt4
+# and combase) is started only by the decoding threads, and the common controls only by the setup
+# dialog, so the saver's way to its black window needs neither.
+ON_DEMAND = {"comdlg32.dll", "ole32.dll", "comctl32.dll"}
 
 objdump, program = sys.argv[1], sys.argv[2]
 max_bytes = int(sys.argv[3]) if len(sys.argv) > 3 else None

@@ -589,9 +589,11 @@ struct OverCapsCase {
 };
 
 // Counts the WIC factories the loader's code creates (every decoder comes from one): a refusal by
-// the header is one that never got that far.
+// the header is one that never got that far. The program looks ole32's CoCreateInstance up at every
+// call (SystemLibraries.h), so the count stands in for it where it is looked up.
 struct WicFactoriesMade {
     static inline int count = 0;
+    static inline decltype(&GetProcAddress) getProcAddress = nullptr;
     static inline decltype(&CoCreateInstance) coCreateInstance = nullptr;
     static HRESULT WINAPI Counted(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object) {
         if (IsEqualCLSID(clsid, CLSID_WICImagingFactory)) {
@@ -599,11 +601,18 @@ struct WicFactoriesMade {
         }
         return coCreateInstance(clsid, outer, context, iid, object);
     }
+    static FARPROC WINAPI LookedUp(HMODULE module, LPCSTR name) {
+        if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) != 0 && std::strcmp(name, "CoCreateInstance") == 0) {
+            return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&Counted));
+        }
+        return getProcAddress(module, name);
+    }
     WicFactoriesMade() {
         count = 0;
-        coCreateInstance = reinterpret_cast<decltype(&CoCreateInstance)>(patch.original());
+        getProcAddress = reinterpret_cast<decltype(&GetProcAddress)>(patch.original());
+        coCreateInstance = &CoCreateInstance;
     }
-    ImportPatch patch{"ole32.dll", "CoCreateInstance", reinterpret_cast<void*>(&Counted)};
+    ImportPatch patch{"kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(&LookedUp)};
 };
 
 class RefusesOverCapsByItsHeader : public ::testing::TestWithParam<OverCapsCase> {};
@@ -618,7 +627,7 @@ TEST_P(RefusesOverCapsByItsHeader, AtOnce) {
     const std::wstring small = Write(dir, L"small.bmp", EncodeWithWic(GUID_ContainerFormatBmp, 8, 8, Solid(0x00FF00)));
     const Bytes bytes = ReadBytes(path);
     WicFactoriesMade factories; // from here on, only the loader makes factories
-    ASSERT_NE(WicFactoriesMade::coCreateInstance, nullptr);
+    ASSERT_NE(WicFactoriesMade::getProcAddress, nullptr);
     for (const PictureLoadOptions* options : {&crop, &scaled}) {
         auto result = LoadPicture(path, *options);
         ASSERT_FALSE(result.has_value());

@@ -2,6 +2,7 @@
 
 #include "platform/Handles.h"
 #include "pictures/formats/PictureOrientation.h"
+#include "platform/SystemLibraries.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,7 +39,7 @@ std::optional<std::int64_t> IntegerAt(IWICMetadataQueryReader* reader, const wch
     default:
         break;
     }
-    PropVariantClear(&value);
+    ComClearPropVariant(&value);
     return integer;
 }
 

@@ -8,6 +8,7 @@
 #include "pictures/decoding/ProcessPictureCaps.h"
 #include "pictures/decoding/RasterPicture.h"
 #include "pictures/formats/PictureHeader.h"
+#include "platform/SystemLibraries.h"
 
 #include <wincodec.h>
 
@@ -97,8 +98,8 @@ Expected<Picture> DecodePicture(const std::vector<BYTE>& bytes, const PictureLoa
                 ComPtr<IStream> stream;
                 ComPtr<IWICImagingFactory> factory;
                 ComPtr<IWICStream> wicStream;
-                if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                               IID_IWICImagingFactory, factory.put_void())) &&
+                if (SUCCEEDED(ComCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                                IID_IWICImagingFactory, factory.put_void())) &&
                     SUCCEEDED(factory->CreateStream(wicStream.put())) &&
                     SUCCEEDED(wicStream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                                               static_cast<DWORD>(bytes.size())))) {

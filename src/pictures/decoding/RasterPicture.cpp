@@ -6,6 +6,7 @@
 #include "pictures/decoding/LoadFailures.h"
 #include "pictures/decoding/ProcessPictureCaps.h"
 #include "pictures/formats/PictureOrientation.h"
+#include "platform/SystemLibraries.h"
 
 #include <wincodec.h>
 
@@ -146,8 +147,8 @@ int OrientationOf(const PictureHeader& header, IWICBitmapFrameDecode* frame) {
 
 Expected<RasterFrame> OpenFrame(IStream* stream, const PictureHeader& header) {
     RasterFrame raster;
-    if (const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_IWICImagingFactory, raster.factory.put_void());
+    if (const HRESULT hr = ComCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IWICImagingFactory, raster.factory.put_void());
         FAILED(hr)) {
         return DecoderFailure(hr);
     }
