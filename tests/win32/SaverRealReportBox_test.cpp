@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace velmorant::testing {
@@ -89,22 +90,10 @@ TEST(SaverRealReportBox, TheShowStopsBeforeTheRealBoxAppearsAndNothingMovesWhile
     shared->parks = 0;
     shared->armed = 0;
 
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=SaverRealReportBox.*";
-    SetEnvironmentVariableW(kChildVariable, name.c_str());
-    STARTUPINFOW si{sizeof(si)};
-    PROCESS_INFORMATION pi{};
-    const BOOL started =
-        CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableW(kChildVariable, nullptr);
-    ASSERT_TRUE(started);
+    ChildOfThisTest child(L"SaverRealReportBox.*", kChildVariable, name);
+    ASSERT_TRUE(child.Started());
 
-    HWND box = nullptr;
-    for (int i = 0; i < 400 && !box && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; ++i) {
-        Sleep(50);
-        box = FindReportBox(pi.dwProcessId);
-    }
+    HWND box = child.WaitForReportBox(400);
     EXPECT_EQ(shared->armed, 1) << "the show did not run before the error";
     EXPECT_NE(box, nullptr) << "no report box appeared";
     if (box) {
@@ -117,16 +106,9 @@ TEST(SaverRealReportBox, TheShowStopsBeforeTheRealBoxAppearsAndNothingMovesWhile
         EXPECT_EQ(text, L"Run-time error '6':\n\nOverflow") << std::string(text.begin(), text.end());
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
-    const bool ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
-    if (!ended) {
-        TerminateProcess(pi.hProcess, 1);
-    }
-    EXPECT_TRUE(ended) << "the process did not end";
-    DWORD exitCode = 0;
-    GetExitCodeProcess(pi.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 6u);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const std::optional<DWORD> exitCode = child.WaitForExit();
+    EXPECT_TRUE(exitCode.has_value()) << "the process did not end";
+    EXPECT_EQ(exitCode.value_or(0), 6u);
     UnmapViewOfFile(shared);
     CloseHandle(mapping);
     DeleteProgramSettings();

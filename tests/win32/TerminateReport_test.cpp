@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -99,25 +100,13 @@ TEST(TerminateReport, AnExceptionThatReachesTerminateShowsTheOneReportWithItsNum
         return;
     }
 
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
     for (const TerminateCase& c : kCases) {
         const std::string name(c.name, c.name + std::wcslen(c.name));
         SCOPED_TRACE(name);
-        std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=TerminateReport.*";
-        SetEnvironmentVariableW(kChildVariable, c.name);
-        STARTUPINFOW si{sizeof(si)};
-        PROCESS_INFORMATION pi{};
-        const BOOL started =
-            CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-        SetEnvironmentVariableW(kChildVariable, nullptr);
-        ASSERT_TRUE(started);
+        ChildOfThisTest child(L"TerminateReport.*", kChildVariable, c.name);
+        ASSERT_TRUE(child.Started());
 
-        HWND box = nullptr;
-        for (int i = 0; i < 200 && !box && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; ++i) {
-            Sleep(50);
-            box = FindReportBox(pi.dwProcessId);
-        }
+        HWND box = child.WaitForReportBox(200);
         EXPECT_NE(box, nullptr) << "no message box titled Lorrimane appeared";
         if (box) {
             // Found as soon as it exists; its text arrives while the box initialises.
@@ -129,16 +118,9 @@ TEST(TerminateReport, AnExceptionThatReachesTerminateShowsTheOneReportWithItsNum
             EXPECT_EQ(text, c.text) << std::string(text.begin(), text.end());
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
-        const bool ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
-        if (!ended) {
-            TerminateProcess(pi.hProcess, 1);
-        }
-        EXPECT_TRUE(ended) << "the process did not end";
-        DWORD exitCode = 0;
-        GetExitCodeProcess(pi.hProcess, &exitCode);
-        EXPECT_EQ(exitCode, c.exitCode) << "3 is the runtime's abort";
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        const std::optional<DWORD> exitCode = child.WaitForExit();
+        EXPECT_TRUE(exitCode.has_value()) << "the process did not end";
+        EXPECT_EQ(exitCode.value_or(0), c.exitCode) << "3 is the runtime's abort";
     }
 }
 

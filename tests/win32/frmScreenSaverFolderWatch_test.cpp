@@ -23,13 +23,6 @@ namespace {
 
 using namespace velmorant::testing;
 
-int WidthOf(int slot) {
-    return 50 + slot * 10;
-}
-int HeightOf(int slot) {
-    return 40 + slot * 5;
-}
-
 class FolderWatchSaver : public SaverSession {
 public:
     explicit FolderWatchSaver(SaverOptions options) : SaverSession(options) {}

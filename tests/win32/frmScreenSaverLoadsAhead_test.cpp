@@ -22,13 +22,6 @@ namespace {
 
 using namespace velmorant::testing;
 
-int WidthOf(int slot) {
-    return 50 + slot * 10;
-}
-int HeightOf(int slot) {
-    return 40 + slot * 5;
-}
-
 // The saver on the registry with the decoder held by the test; the test delivers every tick.
 class SaverLoadsAhead : public SaverTest {
 protected:
