@@ -53,12 +53,13 @@ class DecodeInFlight(ScrTestCase):
         return shown
 
     def end_by(self, action, slot_one):
-        """Starts the saver, ends it with the action as soon as the screen is black; returns
-        (seconds from the input to the process gone, the screen still black at the input)."""
+        """Starts the saver, ends it with the action (given the process) as soon as the screen is
+        black; returns (seconds from the input to the process gone, the screen still black at the
+        input)."""
         proc, _ = self.start_black(slot_one)
         black = screen_is(BLACK)
         pressed = time.monotonic()
-        action()
+        action(proc)
         code = wait_exit(proc, 30)
         gone = time.monotonic() - pressed
         self.assertEqual(code, 0)
@@ -71,13 +72,20 @@ class DecodeInFlight(ScrTestCase):
         # does not hang that way, so this passes under Wine with or without that guard: the guard
         # is not shown here.
         decode = self.time_to_picture()
-        idle, _ = self.end_by(lambda: xdotool("key", "a"), None)
+        idle, _ = self.end_by(lambda proc: xdotool("key", "a"), None)
 
-        def jump():
+        def jump(proc):
+            # The saver's first mouse event only records where the pointer is, and warps that
+            # reach a busy saver before it reads its queue arrive as one event: moved in one
+            # command, the two warps leave it running. So the pointer moves on, as a hand moves a
+            # mouse, until the process is gone.
             xdotool("mousemove", 200, 200)
-            xdotool("mousemove", 320, 260)
+            for step in range(100):
+                if proc.poll() is not None:
+                    break
+                xdotool("mousemove", 320 + 10 * (step % 2), 260)
 
-        for name, action in (("key", lambda: xdotool("key", "a")), ("mouse jump", jump)):
+        for name, action in (("key", lambda proc: xdotool("key", "a")), ("mouse jump", jump)):
             with self.subTest(name):
                 gone, black = self.end_by(action, self.large)
                 print(f"\n{name}: process gone {gone * 1000:.0f} ms after the input, mid-decode; "
