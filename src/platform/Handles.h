@@ -28,9 +28,6 @@ using UniqueEnhMetaFile = Unique<HENHMETAFILE, &DeleteEnhMetaFile>;
 using UniqueIcon = Unique<HICON, &DestroyIcon>;
 using UniqueMemoryDc = Unique<HDC, &DeleteDC>;
 using UniqueModule = Unique<HMODULE, &FreeLibrary>;
-// A folder's change notification (FindFirstChangeNotificationW; null for none, never
-// INVALID_HANDLE_VALUE).
-using UniqueChangeNotification = Unique<HANDLE, &FindCloseChangeNotification>;
 // Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer).
 template <class T> using UniqueLocalMemory = std::unique_ptr<T, Released<T*, &LocalFree>>;
 

@@ -43,12 +43,18 @@ private:
 };
 
 SlideshowPlayer::SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
-                                 PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder,
+                                 PictureDecoder decode, FileStampReader readStamp, FolderOpener openFolder,
                                  PrimaryColourReader readColours)
     : view_(view), readyMessage_(readyMessage), aheadTimer_(aheadTimer), decode_(std::move(decode)),
-      readStamp_(std::move(readStamp)), watchFolder_(std::move(watchFolder)),
+      readStamp_(std::move(readStamp)), openFolder_(std::move(openFolder)),
       readSlot_([&store](const PictureSlot& slot) { return store.GetSetting(kPicturePathSection, slot.key, L""); }),
-      readColours_(std::move(readColours)), ahead_(*this) {}
+      readColours_(std::move(readColours)), ahead_(*this),
+      // A folder handle is closed on the worker; with none left, here.
+      watches_([this](UniqueHandle folder) {
+          if (loader_) {
+              loader_->CloseLater(std::move(folder));
+          }
+      }) {}
 
 void SlideshowPlayer::Start(HWND window, SlideshowScreen screen) {
     window_ = window;
@@ -79,17 +85,17 @@ void SlideshowPlayer::Stop() {
         KillTimer(window_, aheadTimer_);
     }
     aheadPending_ = false;
+    // The folders' watches are called off here, their folders closed by the worker as it ends.
+    watches_.CallOff();
     // Never waits: a decode still running finishes on its own and is dropped.
     running_ = false;
     loader_.reset();
-    watches_.clear();
 }
 
 void SlideshowPlayer::Forget() {
     colours_.reset();
     decoded_.clear();
-    watches_.clear();
-    previousWatch_ = FolderWatch();
+    watches_.CallOff();
     madeFor_.clear();
     upMadeFor_.reset();
     previous_ = Picture{};
@@ -145,7 +151,7 @@ TicketedLoader* SlideshowPlayer::Loader() {
                 inColours.display = colours->Get().Target();
                 return decode(path, inColours);
             },
-            readStamp_, watchFolder_);
+            readStamp_, openFolder_);
     }
     return loader_ ? &*loader_ : nullptr;
 }
@@ -157,7 +163,10 @@ void SlideshowPlayer::StartDecode(LoadTicket ticket, const std::wstring& path) {
         PictureLoadOptions options = KeepingWhatShowsOn(screen_.size.cx, screen_.size.cy);
         options.dpi = screen_.dpi;
         madeFor_.insert_or_assign(ticket, screen_.size);
-        loader->Decode(ticket, path, options);
+        // The folder's watch armed before the stamp read, on this thread, which asks it at the tick.
+        const bool opensFolder = openFolder_ && watches_.BeforeDecode(ticket, path);
+        loader->Decode(ticket, path, options,
+                       opensFolder ? PictureWorker::Folder::Open : PictureWorker::Folder::Leave);
     }
 }
 
@@ -169,7 +178,7 @@ void SlideshowPlayer::StartStamp(LoadTicket ticket, const std::wstring& path) {
 
 void SlideshowPlayer::Release(LoadTicket ticket) {
     decoded_.erase(ticket);
-    watches_.erase(ticket);
+    watches_.Forget(ticket);
     madeFor_.erase(ticket);
     if (loader_) {
         loader_->Forget(ticket);
@@ -188,11 +197,7 @@ void SlideshowPlayer::PutUp(std::optional<LoadTicket> ticket) {
     // with the next decode ahead (StartAhead), not while the screen waits.
     Picture next = std::move(it->second);
     decoded_.erase(it);
-    // Its watch is let go after the paint too: closing it costs the window's thread a round trip.
-    if (auto watch = watches_.find(*ticket); watch != watches_.end()) {
-        previousWatch_ = std::move(watch->second);
-        watches_.erase(watch);
-    }
+    watches_.Forget(*ticket);
     if (auto size = madeFor_.find(*ticket); size != madeFor_.end()) {
         upMadeFor_ = size->second;
         madeFor_.erase(size);
@@ -201,8 +206,7 @@ void SlideshowPlayer::PutUp(std::optional<LoadTicket> ticket) {
 }
 
 bool SlideshowPlayer::Unchanged(LoadTicket decoded) {
-    const auto watch = watches_.find(decoded);
-    return watch != watches_.end() && watch->second.Quiet();
+    return watches_.Unchanged(decoded);
 }
 
 void SlideshowPlayer::PictureIsUp() {
@@ -220,7 +224,6 @@ void SlideshowPlayer::StartAhead() {
     aheadPending_ = false;
     // The picture that was up before: freed before the next decode makes another.
     previous_ = Picture{};
-    previousWatch_ = FolderWatch();
     ahead_.LoadAhead(NextFilledPath(walk_, readSlot_));
 }
 
@@ -233,10 +236,10 @@ void SlideshowPlayer::ResultsReady() {
             ahead_.Stamped(result.ticket, result.stamp);
             return;
         }
+        watches_.Decoded(result.ticket, std::move(result.folder));
         const bool loaded = result.picture.has_value();
         if (loaded) {
             decoded_.insert_or_assign(result.ticket, std::move(result.picture).value());
-            watches_.insert_or_assign(result.ticket, std::move(result.watch));
         }
         ahead_.Decoded(result.ticket, loaded, result.stamp);
     });

@@ -12,6 +12,7 @@
 #include "pictures/decoding/PictureLoader.h"
 #include "pictures/decoding/PictureWorker.h"
 #include "pictures/decoding/TicketedLoader.h"
+#include "saver/FolderWatches.h"
 #include "saver/PictureAhead.h"
 #include "saver/SlideshowWalk.h"
 #include "settings/SettingsStore.h"
@@ -55,10 +56,10 @@ class SlideshowPlayer final : private PictureAheadHost {
 public:
     // `window` (given at Start) gets `readyMessage` when results are ready and the timer
     // `aheadTimer`, which the window hands back to ResultsReady and AheadTimer. decode, readStamp
-    // and watchFolder: as PictureWorker's. readColours: the display's colours, which the worker
+    // and openFolder: as PictureWorker's. readColours: the display's colours, which the worker
     // reads before its first decode.
     SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT readyMessage, UINT_PTR aheadTimer,
-                    PictureDecoder decode, FileStampReader readStamp, FolderWatcher watchFolder,
+                    PictureDecoder decode, FileStampReader readStamp, FolderOpener openFolder,
                     PrimaryColourReader readColours);
 
     // At the window's WM_CREATE: the walk starts again at slot 1, and slot 1 decodes ahead on the
@@ -127,7 +128,7 @@ private:
     UINT_PTR aheadTimer_;
     PictureDecoder decode_;
     FileStampReader readStamp_;
-    FolderWatcher watchFolder_;
+    FolderOpener openFolder_;
     // The slot reads from the store.
     SlotPathReader readSlot_;
     HWND window_ = nullptr;
@@ -143,17 +144,14 @@ private:
     bool running_ = false;
     // Decoded pictures that have arrived and are not up yet (at most the one ahead).
     std::map<LoadTicket, Picture> decoded_;
-    // The watches on their files' folders, armed with the decodes' stamp reads, until their
-    // pictures go up or are let go.
-    std::map<LoadTicket, FolderWatch> watches_;
+    // The watches on the folders of the files decoded, armed before the decodes' stamp reads.
+    FolderWatches watches_;
     // The window size each decode asked for was made for, until its picture goes up or is let go,
     // and the size of the picture up.
     std::map<LoadTicket, SIZE> madeFor_;
     std::optional<SIZE> upMadeFor_;
-    // The picture that was up before the last put-up, until that put-up has painted, and the watch
-    // of the picture put up.
+    // The picture that was up before the last put-up, until that put-up has painted.
     Picture previous_;
-    FolderWatch previousWatch_;
     bool aheadPending_ = false;
 };
 

@@ -29,13 +29,13 @@ RECT PrimaryMonitorRect(const std::vector<MonitorArea>& monitors) {
 } // namespace
 
 frmScreenSaver::frmScreenSaver(SettingsStore& store, MonitorSource monitors, PictureDecoder decode,
-                               FileStampReader readStamp, DisplayColourSource colours, FolderWatcher watchFolder)
+                               FileStampReader readStamp, DisplayColourSource colours, FolderOpener openFolder)
     : store_(store), timer1_(kTimer1, kInitialTimerInterval), monitors_(std::move(monitors)),
       primaryColours_([colours = std::move(colours)] {
           // The primary monitor has the screen's origin at its top-left corner.
           return colours ? colours(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)) : DisplayColour();
       }),
-      player_(store, *this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp), std::move(watchFolder),
+      player_(store, *this, kPictureReady, kAheadTimer, std::move(decode), std::move(readStamp), std::move(openFolder),
               primaryColours_) {}
 
 SIZE frmScreenSaver::ClientSize() const {

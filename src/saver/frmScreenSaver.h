@@ -28,11 +28,11 @@ public:
     // monitors: where the monitors are (the system's unless a test lays out its own); decode and
     // readStamp stand in for the picture loader and the stamp read (tests hold them); empty:
     // LoadPicture and StampOfFile. colours: the colours of a monitor (tests give a display profile
-    // of their own). watchFolder: the watch on a picture's folder that spares a tick the stamp read
-    // of an unchanged file (tests give none, as a share without notifications does).
+    // of their own). openFolder: opens a picture's folder for the watch that spares a tick the
+    // stamp read of an unchanged file (tests open none, as a share without notifications gives).
     explicit frmScreenSaver(SettingsStore& store, MonitorSource monitors = SystemMonitors, PictureDecoder decode = {},
                             FileStampReader readStamp = {}, DisplayColourSource colours = &DisplayColour::OfMonitor,
-                            FolderWatcher watchFolder = &FolderWatch::OnFolderOf);
+                            FolderOpener openFolder = &OpenFolderOf);
     frmScreenSaver(SettingsStore& store, PictureDecoder decode)
         : frmScreenSaver(store, SystemMonitors, std::move(decode)) {}
 

@@ -7,11 +7,14 @@
 #include "win32/fixtures/HeldDecoder.h"
 #include "win32/fixtures/HeldStampReader.h"
 #include "win32/fixtures/Win32TestSupport.h"
+#include "pictures/decoding/FolderWatch.h"
 #include "pictures/decoding/PictureWorker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -435,6 +438,110 @@ TEST_F(PictureWorkerTest, WaitingForADecodeAheadRaisesItToNormalPriority) {
 // Kernel handles the process holds, counted as the saver's tests count them.
 std::size_t KernelHandles() {
     return MeasureProcessResources().kernelHandles;
+}
+
+// A decode that asks for its file's folder gets it opened on the worker, after the stamp read (the
+// window arms its watch on it, FolderWatch.h); one that does not, or whose opener fails or throws,
+// gets none and its picture all the same.
+TEST_F(PictureWorkerTest, AFolderAskedForIsOpenedOnTheWorkerAfterTheStampRead) {
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    struct Opens {
+        std::mutex lock;
+        std::vector<DWORD> threads;
+        std::vector<int> readsBefore;
+    };
+    auto opens = std::make_shared<Opens>();
+    enum class Opener { Opens, Fails, Throws };
+    for (Opener kind : {Opener::Opens, Opener::Fails, Opener::Throws}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        HeldStampReader stamps;
+        PictureWorker worker(owner_.hwnd(), kReady, decoder_.Decoder(), stamps.Reader(),
+                             [opens, kind, &stamps](const std::wstring& path) {
+                                 {
+                                     std::lock_guard<std::mutex> guard(opens->lock);
+                                     opens->threads.push_back(GetCurrentThreadId());
+                                     opens->readsBefore.push_back(stamps.ReadsOf(path));
+                                 }
+                                 if (kind == Opener::Throws) {
+                                     throw std::runtime_error("no folder");
+                                 }
+                                 return kind == Opener::Opens ? OpenFolderOf(path) : UniqueHandle();
+                             });
+        worker.Decode(1, a, {}, PictureWorker::Wait::Ahead, PictureWorker::Folder::Open);
+        worker.Decode(2, a, {});
+        const std::vector<PictureResult> results = Results(worker, 2);
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(static_cast<bool>(results[0].folder), kind == Opener::Opens);
+        EXPECT_TRUE(results[0].picture);
+        EXPECT_FALSE(results[1].folder) << "not asked for";
+        std::lock_guard<std::mutex> guard(opens->lock);
+        ASSERT_EQ(opens->threads.size(), 1u) << "opened for the decode that asked only";
+        EXPECT_NE(opens->threads[0], GetCurrentThreadId());
+        EXPECT_EQ(opens->readsBefore[0], 1) << "after its stamp read";
+        opens->threads.clear();
+        opens->readsBefore.clear();
+    }
+}
+
+// Where handles handed over are closed: on the worker's thread, between its jobs, and as it ends
+// for those it still had.
+struct Closes {
+    static inline std::mutex lock;
+    static inline std::vector<HANDLE> watched;
+    static inline std::vector<DWORD> closedOn;
+    static inline decltype(&CloseHandle) original = nullptr;
+    static BOOL WINAPI Closed(HANDLE h) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            // Once closed, its number may name another handle.
+            if (std::find(watched.begin(), watched.end(), h) != watched.end()) {
+                std::erase(watched, h);
+                closedOn.push_back(GetCurrentThreadId());
+            }
+        }
+        return original(h);
+    }
+    Closes() {
+        std::lock_guard<std::mutex> guard(lock);
+        watched.clear();
+        closedOn.clear();
+        original = reinterpret_cast<decltype(original)>(patch.original());
+    }
+    // A handle to hand over, watched.
+    static UniqueHandle Made() {
+        HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::lock_guard<std::mutex> guard(lock);
+        watched.push_back(h);
+        return UniqueHandle(h);
+    }
+    static std::vector<DWORD> ClosedOn() {
+        std::lock_guard<std::mutex> guard(lock);
+        return closedOn;
+    }
+    ImportPatch patch{"kernel32.dll", "CloseHandle", reinterpret_cast<void*>(&Closed)};
+};
+
+TEST_F(PictureWorkerTest, HandlesHandedOverAreClosedOnTheWorkerAlsoAsItEnds) {
+    Closes closes;
+    ASSERT_NE(closes.patch.original(), nullptr);
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    auto worker = MakeWorker();
+    worker->CloseLater(Closes::Made());
+    ASSERT_TRUE(PumpUntil([] { return Closes::ClosedOn().size() == 1; }, 5000)) << "closed between jobs";
+    decoder_.Hold(a);
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    worker->CloseLater(Closes::Made());
+    worker.reset();
+    PumpMessages(50);
+    EXPECT_EQ(Closes::ClosedOn().size(), 1u) << "closed before the decode it waits behind had ended";
+    decoder_.Release();
+    EXPECT_TRUE(NoWorkerLeft());
+    const std::vector<DWORD> closedOn = Closes::ClosedOn();
+    ASSERT_EQ(closedOn.size(), 2u) << "closed as the worker ended";
+    for (DWORD thread : closedOn) {
+        EXPECT_NE(thread, GetCurrentThreadId());
+    }
 }
 
 // The worker's two threads meeting at its lock thousands of times leave the process's handles as

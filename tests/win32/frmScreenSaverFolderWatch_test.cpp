@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <mutex>
 #include <vector>
 #include <memory>
@@ -44,20 +46,27 @@ public:
         ASSERT_EQ(*saver_->AheadPath(), File(2));
         ASSERT_TRUE(saver_->AheadDone());
     }
-    // A tick to slot 2 and its picture up, then whether it shows the colour.
-    bool SlotTwoShows(std::uint32_t rgb) {
+    // A tick to the next slot (slot 2 after UpToSlotOne) and its picture up, then whether it
+    // shows the colour.
+    bool NextTickShows(std::uint32_t rgb) {
         TickUntilUp();
         RECT client{};
         GetClientRect(saver_->hwnd(), &client);
         return PumpUntil(
             [&] {
-                return CaptureScreen(
-                           RECT{client.right / 2, client.bottom / 2, client.right / 2 + 1, client.bottom / 2 + 1})
-                           .at(0, 0) == rgb;
+                seen_ = CaptureScreen(
+                            RECT{client.right / 2, client.bottom / 2, client.right / 2 + 1, client.bottom / 2 + 1})
+                            .at(0, 0);
+                return seen_ == rgb;
             },
             2000);
     }
+    // The colour the last NextTickShows saw.
+    std::uint32_t Seen() const { return seen_; }
     HeldStampReader& Stamps() { return stamps_; }
+
+private:
+    std::uint32_t seen_ = 0;
 };
 
 struct Session {
@@ -70,14 +79,14 @@ TEST(SaverFolderWatch, APictureAheadWhoseFolderHasNotChangedGoesUpWithoutAStampR
     Session s({.heldStamps = true});
     ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
     EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(2)), 1) << "read once, for its decode ahead";
-    EXPECT_TRUE(s.saver.SlotTwoShows(0x00FF00));
+    EXPECT_TRUE(s.saver.NextTickShows(0x00FF00));
     EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(2)), 1) << "the tick read no stamp";
 }
 
 TEST(SaverFolderWatch, WithNoNotificationTheStampIsReadAtTheTick) {
     Session s({.heldStamps = true, .noFolderWatch = true});
     ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
-    EXPECT_TRUE(s.saver.SlotTwoShows(0x00FF00));
+    EXPECT_TRUE(s.saver.NextTickShows(0x00FF00));
     EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(2)), 2) << "the tick read the stamp";
 }
 
@@ -85,7 +94,7 @@ TEST(SaverFolderWatch, WithNoNotificationARewrittenFileStillShowsAnew) {
     Session s({.noFolderWatch = true});
     ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
     WriteSolidBmp(s.saver.File(2), WidthOf(2), HeightOf(2), 0xFF00FF);
-    EXPECT_TRUE(s.saver.SlotTwoShows(0xFF00FF));
+    EXPECT_TRUE(s.saver.NextTickShows(0xFF00FF));
 }
 
 TEST(SaverFolderWatch, AStampWithoutAChangeTimeIsReadAgainAtTheTick) {
@@ -114,7 +123,7 @@ TEST(SaverFolderWatch, AStampWithoutAChangeTimeIsReadAgainAtTheTick) {
     Session s(options);
     ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
     EXPECT_EQ(reads->Of(s.saver.File(2)), 1);
-    EXPECT_TRUE(s.saver.SlotTwoShows(0x00FF00));
+    EXPECT_TRUE(s.saver.NextTickShows(0x00FF00));
     EXPECT_EQ(reads->Of(s.saver.File(2)), 2) << "the tick read the stamp";
 }
 
@@ -161,7 +170,7 @@ TEST_P(SaverFolderChange, TheFileShowsAnewAtItsNextVisit) {
     ASSERT_NO_FATAL_FAILURE(GetParam().prepare(s.saver));
     ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
     ASSERT_NO_FATAL_FAILURE(GetParam().make(s.saver));
-    EXPECT_TRUE(s.saver.SlotTwoShows(0xFF00FF)) << GetParam().name;
+    EXPECT_TRUE(s.saver.NextTickShows(0xFF00FF)) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SaverFolderChange,
@@ -171,41 +180,137 @@ INSTANTIATE_TEST_SUITE_P(Changes, SaverFolderChange,
                                                         &RenameTheOtherToItsName}),
                          [](const ::testing::TestParamInfo<FolderChange>& p) { return std::string(p.param.name); });
 
-// Closing a change notification costs the window's thread a round trip to the system (under Wine,
-// up to tens of milliseconds): the watch of the picture put up is let go after its paint, with the
-// picture before it, never within the tick.
-struct CloseWatch {
-    static inline std::atomic<int> closes{0};
-    static inline decltype(&FindCloseChangeNotification) original = nullptr;
+// What the program asks of the system for its folders' watches: the notifications asked for and
+// the threads they were asked on, the folders opened (a directory opened for a watch) and where
+// they were closed.
+struct WatchCalls {
+    static inline std::mutex lock;
+    static inline std::vector<DWORD> armedOn;
+    static inline std::vector<HANDLE> folders;
+    static inline std::vector<DWORD> foldersClosedOn;
+    static inline decltype(&ReadDirectoryChangesW) arm = nullptr;
+    static inline decltype(&CreateFileW) open = nullptr;
+    static inline decltype(&CloseHandle) close = nullptr;
+
+    static BOOL WINAPI Armed(HANDLE folder, void* buffer, DWORD length, BOOL subtree, DWORD filter, DWORD* bytes,
+                             OVERLAPPED* overlapped, LPOVERLAPPED_COMPLETION_ROUTINE routine) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            armedOn.push_back(GetCurrentThreadId());
+        }
+        return arm(folder, buffer, length, subtree, filter, bytes, overlapped, routine);
+    }
+    static HANDLE WINAPI Opened(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                                DWORD disposition, DWORD flags, HANDLE tmpl) {
+        HANDLE h = open(name, access, share, security, disposition, flags, tmpl);
+        if (h != INVALID_HANDLE_VALUE && (flags & FILE_FLAG_BACKUP_SEMANTICS) && (access & FILE_LIST_DIRECTORY)) {
+            std::lock_guard<std::mutex> guard(lock);
+            folders.push_back(h);
+        }
+        return h;
+    }
     static BOOL WINAPI Closed(HANDLE h) {
-        ++closes;
-        return original(h);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (std::find(folders.begin(), folders.end(), h) != folders.end()) {
+                std::erase(folders, h);
+                foldersClosedOn.push_back(GetCurrentThreadId());
+            }
+        }
+        return close(h);
     }
-    CloseWatch() {
-        closes = 0;
-        original = reinterpret_cast<decltype(&FindCloseChangeNotification)>(patch.original());
+    WatchCalls() {
+        const std::lock_guard<std::mutex> guard(lock);
+        armedOn.clear();
+        folders.clear();
+        foldersClosedOn.clear();
+        arm = reinterpret_cast<decltype(arm)>(armPatch.original());
+        open = reinterpret_cast<decltype(open)>(openPatch.original());
+        close = reinterpret_cast<decltype(close)>(closePatch.original());
     }
-    ImportPatch patch{"kernel32.dll", "FindCloseChangeNotification", reinterpret_cast<void*>(&Closed)};
+    bool Patched() const { return arm && open && close; }
+    template <class T> static T Get(const T& field) {
+        const std::lock_guard<std::mutex> guard(lock);
+        return field;
+    }
+
+    ImportPatch armPatch{"kernel32.dll", "ReadDirectoryChangesW", reinterpret_cast<void*>(&Armed)};
+    ImportPatch openPatch{"kernel32.dll", "CreateFileW", reinterpret_cast<void*>(&Opened)};
+    ImportPatch closePatch{"kernel32.dll", "CloseHandle", reinterpret_cast<void*>(&Closed)};
 };
 
-TEST(SaverFolderWatch, TheWatchOfThePictureUpIsLetGoAfterItsPaintNotInTheTick) {
-    Session s({});
-    ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
-    CloseWatch watch;
-    ASSERT_NE(watch.patch.original(), nullptr);
-    s.saver.SendTick();
-    ASSERT_FALSE(s.saver.Saver().LoadInFlight()) << "up within the tick, its folder quiet";
-    EXPECT_EQ(CloseWatch::closes.load(), 0);
-    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
-    EXPECT_EQ(CloseWatch::closes.load(), 1) << "let go with the picture before it";
+// A watch asked for on the worker completes through the worker, which on a busy machine may not
+// have run yet when the window asks: the window's thread asks for it itself, once for the whole
+// show while the folder is quiet, and the folder, whose closing waits on the system, is closed by
+// the worker.
+TEST(SaverFolderWatch, AQuietFolderIsWatchedOnceFromTheWindowsThreadAndClosedByTheWorker) {
+    WatchCalls calls;
+    ASSERT_TRUE(calls.Patched());
+    {
+        Session s({});
+        // Slot 20 last: the walk goes round 1, 2, 20 without a tick over empty slots only.
+        s.saver.Fill(20, 0x804020);
+        ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
+        for (std::uint32_t colour : {0x00FF00u, 0x804020u, 0x3080C0u, 0x00FF00u}) {
+            ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+            EXPECT_TRUE(s.saver.NextTickShows(colour)) << std::hex << s.saver.Seen();
+        }
+        const std::vector<DWORD> armed = WatchCalls::Get(WatchCalls::armedOn);
+        ASSERT_EQ(armed.size(), 1u) << "armed once while the folder stayed quiet";
+        EXPECT_EQ(armed[0], GetCurrentThreadId()) << "on the window's thread";
+        EXPECT_EQ(WatchCalls::Get(WatchCalls::folders).size(), 1u) << "the folder opened once";
+        EXPECT_TRUE(WatchCalls::Get(WatchCalls::foldersClosedOn).empty());
+    }
+    ASSERT_TRUE(PumpUntil([] { return !WatchCalls::Get(WatchCalls::foldersClosedOn).empty(); }, 5000));
+    const std::vector<DWORD> closedOn = WatchCalls::Get(WatchCalls::foldersClosedOn);
+    ASSERT_EQ(closedOn.size(), 1u);
+    EXPECT_NE(closedOn[0], GetCurrentThreadId()) << "closed by the worker";
 }
 
-TEST(FolderOf, IsThePathUpToItsFileWithADrivesRootKept) {
-    EXPECT_EQ(FolderOf(L"C:\\pictures\\a.jpg"), L"C:\\pictures");
-    EXPECT_EQ(FolderOf(L"C:\\a.jpg"), L"C:\\");
-    EXPECT_EQ(FolderOf(L"\\\\?\\C:\\a\\b.jpg"), L"\\\\?\\C:\\a");
-    EXPECT_EQ(FolderOf(L"\\\\server\\share\\b.jpg"), L"\\\\server\\share");
-    EXPECT_EQ(FolderOf(L"a.jpg"), L"");
+// Every processor kept busy by threads of this process, for as long as it lives.
+class BusyProcessors {
+public:
+    BusyProcessors() {
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
+            threads_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~BusyProcessors() {
+        stop_ = true;
+        for (std::thread& t : threads_) {
+            t.join();
+        }
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The change made just before the tick, while the worker may wait for a processor: its
+// notification must have reached the window by the tick all the same.
+TEST(SaverFolderWatch, AFileRewrittenJustBeforeItsTickShowsAnewWhileEveryProcessorIsBusy) {
+    Session s({});
+    // Slots 1 and 20: the walk goes 1, 20, 1, 20.
+    s.saver.Fill(1, 0x3080C0);
+    s.saver.Fill(20, 0x00FF00);
+    ASSERT_TRUE(s.saver.Launch());
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    s.saver.Tick();
+    BusyProcessors busy;
+    int shownLate = 0;
+    for (int round = 0; round < 12; ++round) {
+        // Slot 1 is up and slot 20 decoded ahead.
+        const std::uint32_t colour = round % 2 ? 0xFF00FF : 0x0000FF;
+        WriteSolidBmp(s.saver.File(20), WidthOf(20), HeightOf(20), colour);
+        shownLate += s.saver.NextTickShows(colour) ? 0 : 1;
+        s.saver.TickUntilUp();
+        ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    }
+    EXPECT_EQ(shownLate, 0) << "of 12 rewrites, shown a visit late";
 }
 
 } // namespace

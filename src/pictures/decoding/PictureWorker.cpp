@@ -45,7 +45,9 @@ struct PictureWorker::Job {
     // Its owner waits for it (WaitResult): it runs at normal priority.
     bool waited = false;
     std::optional<FileStamp> stamp;
-    FolderWatch watch;
+    // The file's folder opened for a watch (FolderWatch.h), when asked for.
+    bool openFolder = false;
+    UniqueHandle folder;
     std::optional<Picture> picture;
     // Without a picture: why, as the program's error number.
     std::int32_t error = static_cast<std::int32_t>(ErrorNumber::InvalidPicture);
@@ -78,24 +80,38 @@ struct PictureWorker::Shared {
     UINT message = 0;
     PictureDecoder decode;
     FileStampReader readStamp;
-    FolderWatcher watchFolder;
+    FolderOpener openFolder;
+    // Handles the owner has handed over to be closed here (CloseLater), where their closing holds
+    // up no window.
+    std::vector<UniqueHandle> toClose;
 
-    // A stamp reader that throws is a stamp that cannot be read; a watcher that throws gives no
-    // watch.
+    // A stamp reader that throws is a stamp that cannot be read; an opener that throws opens no
+    // folder.
     void ReadStamp(Job& job) noexcept {
-        // Armed before the read, so that whatever changes the folder after the read fires it.
-        if (watchFolder && !job.stampOnly) {
-            try {
-                job.watch = watchFolder(job.path);
-            } catch (...) {
-                job.watch = FolderWatch();
-            }
-        }
         try {
             job.stamp = readStamp(job.path);
         } catch (...) {
             job.stamp.reset();
         }
+        if (job.openFolder && openFolder) {
+            try {
+                job.folder = openFolder(job.path);
+            } catch (...) {
+                job.folder.reset();
+            }
+        }
+    }
+
+    // Closes what was handed over, outside the lock.
+    void CloseHandedOver(std::unique_lock<CriticalSection>& guard) {
+        if (toClose.empty()) {
+            return;
+        }
+        std::vector<UniqueHandle> closing;
+        closing.swap(toClose);
+        guard.unlock();
+        closing.clear();
+        guard.lock();
     }
 
     // A decode that throws (out of memory above all) is a failed load; only its number is kept.
@@ -126,10 +142,21 @@ struct PictureWorker::Shared {
         // starts no COM while that window is being made.
         std::optional<ComApartment> apartment;
         std::unique_lock<CriticalSection> guard(lock);
+        // Whatever the way out, what was handed over is closed on this thread.
+        const ScopeExit closeAtEnd([&] {
+            if (!guard.owns_lock()) {
+                guard.lock();
+            }
+            CloseHandedOver(guard);
+        });
         for (;;) {
-            wake.Wait(guard, [this] { return stopping || !jobs.empty(); });
+            wake.Wait(guard, [this] { return stopping || !jobs.empty() || !toClose.empty(); });
+            CloseHandedOver(guard);
             if (stopping) {
                 return;
+            }
+            if (jobs.empty()) {
+                continue;
             }
             if (!apartment) {
                 guard.unlock();
@@ -202,13 +229,13 @@ PictureDecoder DecoderOrLoadPicture(PictureDecoder decode) {
 }
 
 PictureWorker::PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp,
-                             FolderWatcher watchFolder)
+                             FolderOpener openFolder)
     : shared_(std::make_shared<Shared>()) {
     shared_->owner = owner;
     shared_->message = message;
     shared_->decode = DecoderOrLoadPicture(std::move(decode));
     shared_->readStamp = readStamp ? std::move(readStamp) : FileStampReader(StampOfFile);
-    shared_->watchFolder = std::move(watchFolder);
+    shared_->openFolder = std::move(openFolder);
     if (!shared_->wake.Made() || !shared_->finished.Made()) {
         return; // nothing to wait on: no thread, every job fails at once
     }
@@ -264,9 +291,11 @@ void PictureWorker::Queue(Job job) {
     shared_->wake.Wake();
 }
 
-void PictureWorker::Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options, Wait wait) {
+void PictureWorker::Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options, Wait wait,
+                           Folder folder) {
     Job job;
     job.ticket = ticket;
+    job.openFolder = folder == Folder::Open;
     job.waited = wait == Wait::Waited;
     job.path = path;
     job.options = std::move(options);
@@ -279,6 +308,20 @@ void PictureWorker::Stamp(LoadTicket ticket, const std::wstring& path) {
     job.stampOnly = true;
     job.path = path;
     Queue(std::move(job));
+}
+
+void PictureWorker::CloseLater(UniqueHandle handle) {
+    if (!handle) {
+        return;
+    }
+    if (!started_) {
+        return; // no thread: closed here
+    }
+    {
+        std::lock_guard<CriticalSection> guard(shared_->lock);
+        shared_->toClose.push_back(std::move(handle));
+    }
+    shared_->wake.Wake();
 }
 
 void PictureWorker::Forget(LoadTicket ticket) {
@@ -342,7 +385,7 @@ PictureResult PictureWorker::ResultOf(Job& job) {
     result.ticket = job.ticket;
     result.stampOnly = job.stampOnly;
     result.stamp = job.stamp;
-    result.watch = std::move(job.watch);
+    result.folder = std::move(job.folder);
     if (job.picture) {
         result.picture = std::move(*job.picture);
     } else {

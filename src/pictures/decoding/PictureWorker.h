@@ -47,18 +47,18 @@ struct PictureResult {
     bool stampOnly = false;
     std::optional<FileStamp> stamp;
     Expected<Picture> picture = Failure::Of(ErrorNumber::InvalidPicture);
-    // A decode's watch on the file's folder, armed just before its stamp was read (none without a
-    // watcher, or where the folder gives none).
-    FolderWatch watch;
+    // The file's folder opened for a watch, when the decode asked for it (none where it could not
+    // be opened).
+    UniqueHandle folder;
 };
 
 class PictureWorker {
 public:
     // Results are announced by posting `message` to `owner` (none: they are only waited for, see
-    // WaitResult). Empty readers: LoadPicture, StampOfFile. watchFolder arms a decode's watch on
-    // its file's folder (empty: none is armed).
+    // WaitResult). Empty readers: LoadPicture, StampOfFile. openFolder opens a file's folder for a
+    // decode that asks for it (empty: none is opened).
     PictureWorker(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp = {},
-                  FolderWatcher watchFolder = {});
+                  FolderOpener openFolder = {});
     ~PictureWorker();
     PictureWorker(const PictureWorker&) = delete;
     PictureWorker& operator=(const PictureWorker&) = delete;
@@ -69,10 +69,16 @@ public:
     // Ahead: decoded below normal priority, for a result nobody waits for; Waited: at normal, for
     // a result the owner will wait for (a wait on any job raises it to normal as well).
     enum class Wait { Ahead, Waited };
+    // Open: the file's folder is opened too, after the stamp read, for a watch (FolderWatch.h).
+    enum class Folder { Leave, Open };
     // Reads the file's stamp, then decodes it.
-    void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options, Wait wait = Wait::Ahead);
+    void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options, Wait wait = Wait::Ahead,
+                Folder folder = Folder::Leave);
     // Reads the file's stamp only.
     void Stamp(LoadTicket ticket, const std::wstring& path);
+    // Closed on the worker's thread, between its jobs or as it ends: a handle whose closing waits
+    // on the system (a watched folder's).
+    void CloseLater(UniqueHandle handle);
     // Not wanted any more: a queued job is skipped, a running one's result dropped (its decode not
     // started if the stamp is still being read, or told to stop at its next stage), a kept one
     // freed.

@@ -18,8 +18,8 @@ class TicketedLoader {
 public:
     // Results are announced by posting `message` to `owner`.
     TicketedLoader(HWND owner, UINT message, PictureDecoder decode, FileStampReader readStamp = {},
-                   FolderWatcher watchFolder = {})
-        : worker_(owner, message, std::move(decode), std::move(readStamp), std::move(watchFolder)) {}
+                   FolderOpener openFolder = {})
+        : worker_(owner, message, std::move(decode), std::move(readStamp), std::move(openFolder)) {}
 
     LoadTicket NextTicket() { return tickets_.Next(); }
 
@@ -30,10 +30,12 @@ public:
         worker_.Decode(ticket, path, std::move(options));
         return ticket;
     }
-    void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options) {
-        worker_.Decode(ticket, path, std::move(options));
+    void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options,
+                PictureWorker::Folder folder = PictureWorker::Folder::Leave) {
+        worker_.Decode(ticket, path, std::move(options), PictureWorker::Wait::Ahead, folder);
     }
     void Stamp(LoadTicket ticket, const std::wstring& path) { worker_.Stamp(ticket, path); }
+    void CloseLater(UniqueHandle handle) { worker_.CloseLater(std::move(handle)); }
     // Not wanted any more (see PictureWorker::Forget).
     void Forget(LoadTicket ticket) { worker_.Forget(ticket); }
 
