@@ -58,35 +58,51 @@ std::wstring RegistrySettingsStore::KeyPath(std::wstring_view section) const {
     return path;
 }
 
+LSTATUS RegistrySettingsStore::ReadValue(std::wstring_view section, const std::wstring& name, DWORD& type,
+                                         std::vector<BYTE>& data) {
+    // The section's key stays open for the reads after (a slot is read at every tick); a key
+    // deleted since, and perhaps made anew, is opened again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto open = openSections_.find(section);
+        if (open == openSections_.end()) {
+            UniqueKey sectionKey;
+            const LSTATUS rc = RegOpenKeyExW(root_, KeyPath(section).c_str(), 0, KEY_QUERY_VALUE, OutParam(sectionKey));
+            if (rc != ERROR_SUCCESS) {
+                return rc;
+            }
+            open = openSections_.emplace(std::wstring(section), std::move(sectionKey)).first;
+        }
+        for (;;) {
+            DWORD size = static_cast<DWORD>(data.size());
+            const LSTATUS rc = RegQueryValueExW(open->second.get(), name.c_str(), nullptr, &type, data.data(), &size);
+            if (rc == ERROR_MORE_DATA) {
+                data.resize(size + sizeof(wchar_t));
+                continue;
+            }
+            if (rc == ERROR_KEY_DELETED) {
+                openSections_.erase(open);
+                break;
+            }
+            if (rc == ERROR_SUCCESS) {
+                data.resize(size);
+            }
+            return rc;
+        }
+    }
+    return ERROR_KEY_DELETED;
+}
+
 Expected<std::wstring> RegistrySettingsStore::GetSetting(std::wstring_view section, std::wstring_view key,
                                                          std::wstring_view defaultText) {
-    UniqueKey sectionKey;
-    LSTATUS rc = RegOpenKeyExW(root_, KeyPath(section).c_str(), 0, KEY_QUERY_VALUE, OutParam(sectionKey));
+    const std::wstring name(key);
+    std::vector<BYTE> data(256);
+    DWORD type = 0;
+    const LSTATUS rc = ReadValue(section, name, type, data);
     if (rc == ERROR_FILE_NOT_FOUND) {
         return std::wstring(defaultText);
     }
     if (rc != ERROR_SUCCESS) {
         return StoreFailure(rc);
-    }
-    const std::wstring name(key);
-
-    std::vector<BYTE> data(256);
-    DWORD type = 0;
-    for (;;) {
-        DWORD size = static_cast<DWORD>(data.size());
-        rc = RegQueryValueExW(sectionKey.get(), name.c_str(), nullptr, &type, data.data(), &size);
-        if (rc == ERROR_MORE_DATA) {
-            data.resize(size + sizeof(wchar_t));
-            continue;
-        }
-        if (rc == ERROR_FILE_NOT_FOUND) {
-            return std::wstring(defaultText);
-        }
-        if (rc != ERROR_SUCCESS) {
-            return StoreFailure(rc);
-        }
-        data.resize(size);
-        break;
     }
 
     switch (type) {

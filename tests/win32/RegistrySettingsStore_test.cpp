@@ -114,6 +114,30 @@ TEST_F(RegistryStore, LongValuesReadCompletely) {
     EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureTen", L""), longText);
 }
 
+// Its key kept open between reads, the store still reads every value as the registry has it then:
+// written by another program, deleted with its whole section, made anew.
+TEST_F(RegistryStore, EveryReadReadsTheValueAsItIsThenAlsoAfterItsSectionWasDeletedAndMadeAnew) {
+    const std::wstring section(kPicturePathSection);
+    ASSERT_TRUE(store.SaveSetting(kPicturePathSection, L"PictureOne", L"a").has_value());
+    EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureOne", L"-"), L"a");
+    WriteRegistryString(section, L"PictureOne", L"b");
+    EXPECT_EQ(*store.GetSetting(kPicturePathSection, L"PictureOne", L"-"), L"b");
+    DeleteProgramSettings();
+    auto gone = store.GetSetting(kPicturePathSection, L"PictureOne", L"-");
+    ASSERT_TRUE(gone.has_value()) << "a deleted section reads as missing";
+    EXPECT_EQ(*gone, L"-");
+    WriteRegistryString(section, L"PictureOne", L"c");
+    auto anew = store.GetSetting(kPicturePathSection, L"PictureOne", L"-");
+    ASSERT_TRUE(anew.has_value());
+    EXPECT_EQ(*anew, L"c");
+    // Deleted while the store held it open, and made anew before the next read.
+    DeleteProgramSettings();
+    WriteRegistryString(section, L"PictureOne", L"d");
+    auto again = store.GetSetting(kPicturePathSection, L"PictureOne", L"-");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, L"d");
+}
+
 TEST(RegistryStoreFailure, FailedOperationsReportAFailureNotTheDefault) {
     // A root that is no open key makes every operation fail.
     RegistrySettingsStore broken(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234)));
