@@ -48,13 +48,27 @@ void PictureBox::Move(int left, int top) {
     }
 }
 
+bool PictureBox::ShownAt(const RECT& place) const {
+    RECT now{};
+    if (!Visible() || !GetWindowRect(hwnd(), &now)) {
+        return false;
+    }
+    MapWindowPoints(HWND_DESKTOP, GetParent(hwnd()), reinterpret_cast<POINT*>(&now), 2);
+    return EqualRect(&now, &place) != FALSE;
+}
+
 Picture PictureBox::ShowPicture(Picture picture, int left, int top) {
     Picture previous = std::exchange(picture_, std::move(picture));
     if (hwnd()) {
-        // Whatever the box covered before and no longer does is repainted by its parent, and the
-        // box itself is drawn anew (no old bits are kept).
-        SetWindowPos(hwnd(), nullptr, left, top, picture_.NaturalWidth(), picture_.NaturalHeight(),
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
+        const RECT place{left, top, left + picture_.NaturalWidth(), top + picture_.NaturalHeight()};
+        // A picture of the size and place of the one up (photographs of one camera) only has its
+        // pixels drawn anew; any other is one move of the box, after which whatever the box
+        // covered before and no longer does is repainted by its parent.
+        if (!ShownAt(place)) {
+            SetWindowPos(hwnd(), nullptr, left, top, picture_.NaturalWidth(), picture_.NaturalHeight(),
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
+        }
+        // The box itself is drawn anew (no old bits are kept).
         InvalidateRect(hwnd(), nullptr, FALSE);
     }
     return previous;

@@ -16,8 +16,9 @@ public:
     void Move(int left, int top);
     void SetVisible(bool visible);
     // Takes `picture`, and sizes, places and shows itself at (left, top) in one move of the
-    // window, where setting the picture, moving and showing would each be one; gives back the
-    // picture it had, for the caller to let go when it has time.
+    // window, where setting the picture, moving and showing would each be one (none when it is
+    // shown at that very place and size already); gives back the picture it had, for the caller
+    // to let go when it has time.
     [[nodiscard]] Picture ShowPicture(Picture picture, int left, int top);
     bool Visible() const;
 
@@ -25,6 +26,10 @@ public:
 
 protected:
     void OnPictureChanged() override;
+
+private:
+    // Shown, at this place in its parent.
+    bool ShownAt(const RECT& place) const;
 };
 
 } // namespace velmorant

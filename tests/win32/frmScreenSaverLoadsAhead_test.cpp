@@ -254,6 +254,42 @@ TEST_F(SaverLoadsAhead, ATickPutsThePictureUpInOneMoveAndLetsTheOldOneGoOnlyAfte
     EXPECT_EQ(PutUpWatch::deletes.load(), 1);
 }
 
+// Picture1 asked to be placed at all, whether or not the system sends it a message for it.
+struct Placings {
+    static inline HWND box = nullptr;
+    static inline int count = 0;
+    static inline decltype(&SetWindowPos) original = nullptr;
+    static BOOL WINAPI Placed(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+        count += h == box ? 1 : 0;
+        return original(h, after, x, y, cx, cy, flags);
+    }
+    ImportPatch patch{"user32.dll", "SetWindowPos", reinterpret_cast<void*>(&Placed)};
+};
+
+// Photographs of one camera: a picture of the size of the one up goes up without moving Picture1
+// at all; only its pixels are drawn anew.
+TEST_F(SaverLoadsAhead, APictureOfTheSizeOfTheOneUpGoesUpWithoutAMove) {
+    WriteSolidBmp(File(1), 90, 60, 0xFF0000);
+    StorePath(1, File(1));
+    WriteSolidBmp(File(2), 90, 60, 0x00FF00);
+    StorePath(2, File(2));
+    frmScreenSaver& saver = Start();
+    ASSERT_TRUE(PumpUntilAheadSettled());
+    Tick();
+    ASSERT_TRUE(Showing(90, 60));
+    ASSERT_TRUE(PumpUntil([&] { return CentrePixel() == 0xFF0000u; }, 2000));
+    Placings placings;
+    Placings::box = saver.Picture1().hwnd();
+    Placings::count = 0;
+    Placings::original = reinterpret_cast<decltype(&SetWindowPos)>(placings.patch.original());
+    ASSERT_NE(Placings::original, nullptr);
+    SendTick();
+    ASSERT_TRUE(PumpUntil([&] { return !saver.LoadInFlight(); }, 10000));
+    EXPECT_EQ(Placings::count, 0) << "Picture1 placed again for a picture of the same size and place";
+    EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0x00FF00u; }, 2000)) << "the new pixels drawn";
+    EXPECT_TRUE(Showing(90, 60));
+}
+
 TEST_F(SaverLoadsAhead, APathChangedBetweenTicksIsLoadedAfreshNotTakenFromThePictureDecodedAhead) {
     for (const bool stillDecoding : {false, true}) {
         SCOPED_TRACE(stillDecoding ? "the old path still decoding" : "the old path decoded");
