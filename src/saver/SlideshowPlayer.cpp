@@ -52,7 +52,7 @@ SlideshowPlayer::SlideshowPlayer(SettingsStore& store, SlideshowView& view, UINT
       // A folder handle is closed on the worker; with none left, here.
       watches_([this](UniqueHandle folder) {
           if (loader_) {
-              loader_->CloseLater(std::move(folder));
+              loader_->LetGoLater(std::move(folder));
           }
       }) {}
 
@@ -177,7 +177,10 @@ void SlideshowPlayer::StartStamp(LoadTicket ticket, const std::wstring& path) {
 }
 
 void SlideshowPlayer::Release(LoadTicket ticket) {
-    decoded_.erase(ticket);
+    if (auto held = decoded_.find(ticket); held != decoded_.end()) {
+        LetGo(std::move(held->second));
+        decoded_.erase(held);
+    }
     watches_.Forget(ticket);
     madeFor_.erase(ticket);
     if (loader_) {
@@ -202,7 +205,7 @@ void SlideshowPlayer::PutUp(std::optional<LoadTicket> ticket) {
         upMadeFor_ = size->second;
         madeFor_.erase(size);
     }
-    previous_ = view_.ShowPicture(std::move(next));
+    LetGo(std::exchange(previous_, view_.ShowPicture(std::move(next))));
 }
 
 bool SlideshowPlayer::Unchanged(LoadTicket decoded) {
@@ -222,9 +225,16 @@ void SlideshowPlayer::StartAhead() {
         KillTimer(window_, aheadTimer_);
     }
     aheadPending_ = false;
-    // The picture that was up before: freed before the next decode makes another.
-    previous_ = Picture{};
+    // The picture that was up before: freed on the worker before the next decode makes another.
+    LetGo(std::exchange(previous_, Picture{}));
     ahead_.LoadAhead(NextFilledPath(walk_, readSlot_));
+}
+
+void SlideshowPlayer::LetGo(Picture picture) {
+    // Without a worker (the show stopped), freed here.
+    if (loader_) {
+        loader_->LetGoLater(std::move(picture));
+    }
 }
 
 void SlideshowPlayer::ResultsReady() {

@@ -113,6 +113,8 @@ private:
     void ScreenChanged(SIZE primary, bool coloursChanged);
     void StartAhead();
     TicketedLoader* Loader();
+    // Freed on the worker: a screenful costs the window's thread a millisecond.
+    void LetGo(Picture picture);
 
     void StartDecode(LoadTicket ticket, const std::wstring& path) override;
     void StartStamp(LoadTicket ticket, const std::wstring& path) override;

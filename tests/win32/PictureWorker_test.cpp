@@ -440,6 +440,45 @@ std::size_t KernelHandles() {
     return MeasureProcessResources().kernelHandles;
 }
 
+// Which thread freed the watched bitmap.
+struct Frees {
+    static inline HGDIOBJ watched = nullptr;
+    static inline std::atomic<DWORD> freedOn{0};
+    static inline decltype(&DeleteObject) original = nullptr;
+    static BOOL WINAPI Deleted(HGDIOBJ object) {
+        if (object == watched) {
+            freedOn = GetCurrentThreadId();
+        }
+        return original(object);
+    }
+};
+
+// A picture handed over is freed on the worker before the decode queued after it starts, so that
+// the two are never held at once.
+TEST_F(PictureWorkerTest, APictureLetGoIsFreedOnTheWorkerBeforeTheNextDecode) {
+    ImportPatch patch{"gdi32.dll", "DeleteObject", reinterpret_cast<void*>(&Frees::Deleted)};
+    Frees::original = reinterpret_cast<decltype(&DeleteObject)>(patch.original());
+    ASSERT_NE(Frees::original, nullptr);
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    const std::wstring b = File(L"b.bmp", 31, 21);
+    auto worker = MakeWorker();
+    worker->Decode(1, a, {});
+    std::vector<PictureResult> results = Results(*worker, 1);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].picture);
+    Picture picture = std::move(results[0].picture).value();
+    Frees::watched = picture.Bitmap();
+    Frees::freedOn = 0;
+    decoder_.Hold(b);
+    worker->LetGoLater(std::move(picture));
+    worker->Decode(2, b, {});
+    ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
+    EXPECT_NE(Frees::freedOn.load(), 0u) << "still held as the next decode started";
+    EXPECT_NE(Frees::freedOn.load(), GetCurrentThreadId()) << "freed on the owner's thread";
+    decoder_.Release();
+    Frees::watched = nullptr;
+}
+
 // A decode that asks for its file's folder gets it opened on the worker, after the stamp read (the
 // window arms its watch on it, FolderWatch.h); one that does not, or whose opener fails or throws,
 // gets none and its picture all the same.
@@ -483,8 +522,8 @@ TEST_F(PictureWorkerTest, AFolderAskedForIsOpenedOnTheWorkerAfterTheStampRead) {
     }
 }
 
-// Where handles handed over are closed: on the worker's thread, between its jobs, and as it ends
-// for those it still had.
+// Where what is handed over is let go: on the worker's thread, before its next job, and as it ends
+// for what it still had.
 struct Closes {
     static inline std::mutex lock;
     static inline std::vector<HANDLE> watched;
@@ -526,12 +565,12 @@ TEST_F(PictureWorkerTest, HandlesHandedOverAreClosedOnTheWorkerAlsoAsItEnds) {
     ASSERT_NE(closes.patch.original(), nullptr);
     const std::wstring a = File(L"a.bmp", 30, 20);
     auto worker = MakeWorker();
-    worker->CloseLater(Closes::Made());
+    worker->LetGoLater(Closes::Made());
     ASSERT_TRUE(PumpUntil([] { return Closes::ClosedOn().size() == 1; }, 5000)) << "closed between jobs";
     decoder_.Hold(a);
     worker->Decode(1, a, {});
     ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
-    worker->CloseLater(Closes::Made());
+    worker->LetGoLater(Closes::Made());
     worker.reset();
     PumpMessages(50);
     EXPECT_EQ(Closes::ClosedOn().size(), 1u) << "closed before the decode it waits behind had ended";

@@ -175,6 +175,7 @@ struct PutUpWatch {
     static inline HGDIOBJ watched = nullptr;
     static inline std::atomic<int> deletes{0};
     static inline std::atomic<int> deletesBeforePaint{0};
+    static inline std::atomic<DWORD> deletedOn{0};
     static inline decltype(&DeleteObject) original = nullptr;
     static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
@@ -194,6 +195,7 @@ struct PutUpWatch {
     static BOOL WINAPI Deleted(HGDIOBJ object) {
         if (object == watched) {
             ++deletes;
+            deletedOn = GetCurrentThreadId();
             if (paints == 0) {
                 ++deletesBeforePaint;
             }
@@ -207,6 +209,7 @@ struct PutUpWatch {
         paints = 0;
         deletes = 0;
         deletesBeforePaint = 0;
+        deletedOn = 0;
         original = reinterpret_cast<decltype(&DeleteObject)>(patch.original());
         sentHook = SetWindowsHookExW(WH_CALLWNDPROC, &Sent, nullptr, GetCurrentThreadId());
         takenHook = SetWindowsHookExW(WH_GETMESSAGE, &Taken, nullptr, GetCurrentThreadId());
@@ -228,7 +231,7 @@ struct PutUpWatch {
 // What a tick costs must not grow with the picture: the picture decoded ahead goes up as one change
 // of Picture1's window (not hidden, sized, moved and shown one after another, each a round of
 // window work), and the picture that was up, whose freeing costs more the larger it was decoded,
-// is let go only after the new one is up and due to paint, once and for good.
+// is let go only after the new one is up and due to paint, once and for good, on the worker.
 TEST_F(SaverLoadsAhead, ATickPutsThePictureUpInOneMoveAndLetsTheOldOneGoOnlyAfterwards) {
     Fill(1, 0xFF0000);
     Fill(2, 0x00FF00);
@@ -249,6 +252,7 @@ TEST_F(SaverLoadsAhead, ATickPutsThePictureUpInOneMoveAndLetsTheOldOneGoOnlyAfte
     ASSERT_TRUE(PumpUntilAheadSettled());
     EXPECT_EQ(PutUpWatch::deletes.load(), 1) << "the old picture let go once the new one was up";
     EXPECT_EQ(PutUpWatch::deletesBeforePaint.load(), 0) << "the old picture freed before the new one painted";
+    EXPECT_NE(PutUpWatch::deletedOn.load(), GetCurrentThreadId()) << "freed on the window's thread, not the worker";
     EXPECT_GT(PutUpWatch::paints, 0);
     EXPECT_TRUE(PumpUntil([&] { return CentrePixel() == 0x00FF00u; }, 2000));
     EXPECT_EQ(PutUpWatch::deletes.load(), 1);

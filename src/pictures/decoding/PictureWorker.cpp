@@ -81,9 +81,13 @@ struct PictureWorker::Shared {
     PictureDecoder decode;
     FileStampReader readStamp;
     FolderOpener openFolder;
-    // Handles the owner has handed over to be closed here (CloseLater), where their closing holds
-    // up no window.
-    std::vector<UniqueHandle> toClose;
+    // What the owner has handed over to be let go here (LetGoLater), where closing or freeing it
+    // holds up no window.
+    struct Leftover {
+        UniqueHandle handle;
+        Picture picture;
+    };
+    std::vector<Leftover> toLetGo;
 
     // A stamp reader that throws is a stamp that cannot be read; an opener that throws opens no
     // folder.
@@ -102,15 +106,15 @@ struct PictureWorker::Shared {
         }
     }
 
-    // Closes what was handed over, outside the lock.
-    void CloseHandedOver(std::unique_lock<CriticalSection>& guard) {
-        if (toClose.empty()) {
+    // Lets go of what was handed over, outside the lock.
+    void LetGoOfLeftovers(std::unique_lock<CriticalSection>& guard) {
+        if (toLetGo.empty()) {
             return;
         }
-        std::vector<UniqueHandle> closing;
-        closing.swap(toClose);
+        std::vector<Leftover> leftovers;
+        leftovers.swap(toLetGo);
         guard.unlock();
-        closing.clear();
+        leftovers.clear();
         guard.lock();
     }
 
@@ -142,16 +146,17 @@ struct PictureWorker::Shared {
         // starts no COM while that window is being made.
         std::optional<ComApartment> apartment;
         std::unique_lock<CriticalSection> guard(lock);
-        // Whatever the way out, what was handed over is closed on this thread.
-        const ScopeExit closeAtEnd([&] {
+        // Whatever the way out, what was handed over is let go on this thread.
+        const ScopeExit letGoAtEnd([&] {
             if (!guard.owns_lock()) {
                 guard.lock();
             }
-            CloseHandedOver(guard);
+            LetGoOfLeftovers(guard);
         });
         for (;;) {
-            wake.Wait(guard, [this] { return stopping || !jobs.empty() || !toClose.empty(); });
-            CloseHandedOver(guard);
+            wake.Wait(guard, [this] { return stopping || !jobs.empty() || !toLetGo.empty(); });
+            // Before the next job: a picture let go makes room for the one it decodes.
+            LetGoOfLeftovers(guard);
             if (stopping) {
                 return;
             }
@@ -310,18 +315,27 @@ void PictureWorker::Stamp(LoadTicket ticket, const std::wstring& path) {
     Queue(std::move(job));
 }
 
-void PictureWorker::CloseLater(UniqueHandle handle) {
-    if (!handle) {
-        return;
-    }
+void PictureWorker::LetGoLater(UniqueHandle handle, Picture picture) {
     if (!started_) {
-        return; // no thread: closed here
+        return; // no thread: let go here
     }
     {
         std::lock_guard<CriticalSection> guard(shared_->lock);
-        shared_->toClose.push_back(std::move(handle));
+        shared_->toLetGo.push_back(Shared::Leftover{std::move(handle), std::move(picture)});
     }
     shared_->wake.Wake();
+}
+
+void PictureWorker::LetGoLater(UniqueHandle handle) {
+    if (handle) {
+        LetGoLater(std::move(handle), Picture{});
+    }
+}
+
+void PictureWorker::LetGoLater(Picture picture) {
+    if (picture.Bitmap()) {
+        LetGoLater(UniqueHandle(), std::move(picture));
+    }
 }
 
 void PictureWorker::Forget(LoadTicket ticket) {

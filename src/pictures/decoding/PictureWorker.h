@@ -76,9 +76,11 @@ public:
                 Folder folder = Folder::Leave);
     // Reads the file's stamp only.
     void Stamp(LoadTicket ticket, const std::wstring& path);
-    // Closed on the worker's thread, between its jobs or as it ends: a handle whose closing waits
-    // on the system (a watched folder's).
-    void CloseLater(UniqueHandle handle);
+    // Let go on the worker's thread, before its next job or as it ends: a handle whose closing
+    // waits on the system (a watched folder's), a picture whose freeing costs a millisecond for a
+    // screenful. A picture let go before a decode is queued is freed before that decode starts.
+    void LetGoLater(UniqueHandle handle);
+    void LetGoLater(Picture picture);
     // Not wanted any more: a queued job is skipped, a running one's result dropped (its decode not
     // started if the stamp is still being read, or told to stop at its next stage), a kept one
     // freed.
@@ -102,6 +104,7 @@ private:
     struct Job;
     struct Shared;
     void Queue(Job job);
+    void LetGoLater(UniqueHandle handle, Picture picture);
     // The result a finished job hands over, with its failure's text made here.
     static PictureResult ResultOf(Job& job);
 

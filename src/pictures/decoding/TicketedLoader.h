@@ -35,7 +35,9 @@ public:
         worker_.Decode(ticket, path, std::move(options), PictureWorker::Wait::Ahead, folder);
     }
     void Stamp(LoadTicket ticket, const std::wstring& path) { worker_.Stamp(ticket, path); }
-    void CloseLater(UniqueHandle handle) { worker_.CloseLater(std::move(handle)); }
+    // Let go on the worker (see PictureWorker::LetGoLater).
+    void LetGoLater(UniqueHandle handle) { worker_.LetGoLater(std::move(handle)); }
+    void LetGoLater(Picture picture) { worker_.LetGoLater(std::move(picture)); }
     // Not wanted any more (see PictureWorker::Forget).
     void Forget(LoadTicket ticket) { worker_.Forget(ticket); }
 
