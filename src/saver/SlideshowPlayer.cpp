@@ -165,8 +165,7 @@ void SlideshowPlayer::StartDecode(LoadTicket ticket, const std::wstring& path) {
         madeFor_.insert_or_assign(ticket, screen_.size);
         // The folder's watch armed before the stamp read, on this thread, which asks it at the tick.
         const bool opensFolder = openFolder_ && watches_.BeforeDecode(ticket, path);
-        loader->Decode(ticket, path, options,
-                       opensFolder ? PictureWorker::Folder::Open : PictureWorker::Folder::Leave);
+        loader->Decode(ticket, path, options, opensFolder ? PictureWorker::Folder::Open : PictureWorker::Folder::Leave);
     }
 }
 

@@ -35,7 +35,8 @@ void RewriteKeepingItsDate(const std::wstring& file) {
         ASSERT_TRUE(GetFileTime(f.get(), nullptr, nullptr, &written));
     }
     Rewrite(file);
-    UniqueHandle f(CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueHandle f(
+        CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &written));
 }
 void RenameAway(const std::wstring& file) {
@@ -66,7 +67,8 @@ TEST_P(FolderWatchChange, FiresTheWatchAtOnceOnTheThreadThatArmedIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, FolderWatchChange,
-                         ::testing::Values(Change{"Rewritten", &Rewrite}, Change{"RewrittenWithItsDateKept", &RewriteKeepingItsDate},
+                         ::testing::Values(Change{"Rewritten", &Rewrite},
+                                           Change{"RewrittenWithItsDateKept", &RewriteKeepingItsDate},
                                            Change{"RenamedAway", &RenameAway}, Change{"Deleted", &Delete},
                                            Change{"AnotherAdded", &AddAnother}),
                          [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
