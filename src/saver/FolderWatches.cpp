@@ -10,44 +10,52 @@ bool FolderWatches::BeforeDecode(LoadTicket ticket, const std::wstring& path) {
         decodes_.insert_or_assign(ticket, std::move(decode));
         return false;
     }
-    if (auto watch = watches_.find(decode.folder); watch != watches_.end()) {
-        decode.arming = watch->second.Arm();
+    if (auto watched = watches_.find(decode.folder); watched != watches_.end()) {
+        decode.arming = watched->second.watch.Arm();
         if (!decode.arming) {
-            if (!watch->second.EverArmed()) {
+            if (!watched->second.watch.EverArmed()) {
                 givesNone_.insert(decode.folder);
             }
-            // Taken away: opened again by this decode, unless it never gave a notification.
-            Drop(watch);
-            decode.opensFolder = !givesNone_.contains(decode.folder);
+            // Taken away, or never giving any.
+            Drop(watched);
         }
-    } else {
-        decode.opensFolder = true;
     }
+    decode.opensFolder = !givesNone_.contains(decode.folder);
     const bool opens = decode.opensFolder;
     decodes_.insert_or_assign(ticket, std::move(decode));
     return opens;
 }
 
-void FolderWatches::Decoded(LoadTicket ticket, UniqueHandle folder) {
+void FolderWatches::Decoded(LoadTicket ticket, UniqueHandle folder, std::optional<FolderIdentity> identity) {
     const auto decode = decodes_.find(ticket);
     if (decode == decodes_.end() || !decode->second.opensFolder) {
-        if (folder) {
-            close_(std::move(folder));
-        }
+        Close(std::move(folder));
         return;
     }
     decode->second.opensFolder = false;
     const std::wstring& name = decode->second.folder;
-    if (!folder) {
-        givesNone_.insert(name);
+    auto watched = watches_.find(name);
+    if (!folder || !identity) {
+        // The folder is gone or cannot be told apart: what was watched vouches for nothing there.
+        decode->second.arming.reset();
+        if (watched != watches_.end()) {
+            Drop(watched);
+        } else {
+            givesNone_.insert(name);
+        }
+        Close(std::move(folder));
         return;
     }
-    if (watches_.contains(name)) {
-        // Another decode in the folder opened it first.
-        close_(std::move(folder));
-        return;
+    if (watched != watches_.end()) {
+        if (watched->second.identity == *identity) {
+            Close(std::move(folder));
+            return;
+        }
+        // Another folder at that path than the one watched: its changes were never watched.
+        decode->second.arming.reset();
+        Drop(watched);
     }
-    watches_.emplace(name, FolderWatch(std::move(folder)));
+    watches_.emplace(name, Watched{FolderWatch(std::move(folder)), *identity});
 }
 
 bool FolderWatches::Unchanged(LoadTicket ticket) const {
@@ -55,16 +63,20 @@ bool FolderWatches::Unchanged(LoadTicket ticket) const {
     if (decode == decodes_.end() || !decode->second.arming) {
         return false;
     }
-    const auto watch = watches_.find(decode->second.folder);
-    return watch != watches_.end() && watch->second.QuietSince(*decode->second.arming);
+    const auto watched = watches_.find(decode->second.folder);
+    return watched != watches_.end() && watched->second.watch.QuietSince(*decode->second.arming);
 }
 
-void FolderWatches::Drop(std::map<std::wstring, FolderWatch>::iterator watch) {
-    UniqueHandle folder = watch->second.TakeFolder();
-    watches_.erase(watch);
+void FolderWatches::Close(UniqueHandle folder) {
     if (folder && close_) {
         close_(std::move(folder));
     }
+}
+
+void FolderWatches::Drop(std::map<std::wstring, Watched>::iterator watched) {
+    UniqueHandle folder = watched->second.watch.TakeFolder();
+    watches_.erase(watched);
+    Close(std::move(folder));
 }
 
 void FolderWatches::CallOff() {

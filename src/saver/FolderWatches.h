@@ -2,10 +2,12 @@
 // The watches on the folders of the pictures a show decodes (FolderWatch.h): one for each folder,
 // kept while the show runs, on the window's thread. Before a decode is queued its folder's watch
 // is armed (if something changed since it last was), and the decode is vouched for by that arming
-// for as long as it has not fired: the decode's stamp is read after it. A folder not seen yet is
-// opened by the decode itself, on the worker, and watched from the next decode on; a folder that
-// cannot be opened or gives no notifications is never vouched for in this show, and one taken
-// away (deleted, renamed, its share gone) is opened again by the next decode.
+// for as long as it has not fired: the decode's stamp is read after it. Every decode also opens
+// its folder on the worker, after its stamp read: a folder not seen yet is watched from the next
+// decode on, and when the path now names another folder than the one watched (that one renamed or
+// deleted, another made in its place, whose changes the old watch never sees) or none, the watch
+// is let go and the decode vouched for by nothing. A folder that never opens or gives no
+// notifications is never vouched for in this show.
 
 #include "pictures/LoadTicket.h"
 #include "pictures/decoding/FolderWatch.h"
@@ -30,11 +32,11 @@ public:
     FolderWatches& operator=(const FolderWatches&) = delete;
 
     // Just before the decode of `path` under `ticket` is queued: its folder's watch armed. True
-    // when the decode is to open the folder (none watched yet, and not known to give none).
+    // when the decode is to open the folder (not known to give none).
     bool BeforeDecode(LoadTicket ticket, const std::wstring& path);
     // The decode's result has come, with its folder opened when it was asked to (none: it could
-    // not be).
-    void Decoded(LoadTicket ticket, UniqueHandle folder);
+    // not be) and which folder that is.
+    void Decoded(LoadTicket ticket, UniqueHandle folder, std::optional<FolderIdentity> identity);
     // Nothing has changed in the folder of this decode's file since the arming its stamp read
     // came after; asked without waiting.
     bool Unchanged(LoadTicket ticket) const;
@@ -49,10 +51,15 @@ private:
         std::optional<std::uint32_t> arming;
         bool opensFolder = false;
     };
-    void Drop(std::map<std::wstring, FolderWatch>::iterator watch);
+    struct Watched {
+        FolderWatch watch;
+        FolderIdentity identity;
+    };
+    void Drop(std::map<std::wstring, Watched>::iterator watch);
+    void Close(UniqueHandle folder);
 
     Closer close_;
-    std::map<std::wstring, FolderWatch> watches_;
+    std::map<std::wstring, Watched> watches_;
     // Folders that could not be opened or never gave a notification.
     std::set<std::wstring> givesNone_;
     std::map<LoadTicket, Decode> decodes_;

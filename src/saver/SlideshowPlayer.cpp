@@ -245,7 +245,7 @@ void SlideshowPlayer::ResultsReady() {
             ahead_.Stamped(result.ticket, result.stamp);
             return;
         }
-        watches_.Decoded(result.ticket, std::move(result.folder));
+        watches_.Decoded(result.ticket, std::move(result.folder), result.folderIdentity);
         const bool loaded = result.picture.has_value();
         if (loaded) {
             decoded_.insert_or_assign(result.ticket, std::move(result.picture).value());

@@ -241,9 +241,9 @@ struct WatchCalls {
 
 // A watch asked for on the worker completes through the worker, which on a busy machine may not
 // have run yet when the window asks: the window's thread asks for it itself, once for the whole
-// show while the folder is quiet, and the folder, whose closing waits on the system, is closed by
-// the worker.
-TEST(SaverFolderWatch, AQuietFolderIsWatchedOnceFromTheWindowsThreadAndClosedByTheWorker) {
+// show while the folder is quiet, and the folders, whose closing waits on the system, are closed
+// by the worker.
+TEST(SaverFolderWatch, AQuietFolderIsArmedOnceFromTheWindowsThreadAndClosedByTheWorker) {
     WatchCalls calls;
     ASSERT_TRUE(calls.Patched());
     {
@@ -258,13 +258,78 @@ TEST(SaverFolderWatch, AQuietFolderIsWatchedOnceFromTheWindowsThreadAndClosedByT
         const std::vector<DWORD> armed = WatchCalls::Get(WatchCalls::armedOn);
         ASSERT_EQ(armed.size(), 1u) << "armed once while the folder stayed quiet";
         EXPECT_EQ(armed[0], GetCurrentThreadId()) << "on the window's thread";
-        EXPECT_EQ(WatchCalls::Get(WatchCalls::folders).size(), 1u) << "the folder opened once";
-        EXPECT_TRUE(WatchCalls::Get(WatchCalls::foldersClosedOn).empty());
     }
-    ASSERT_TRUE(PumpUntil([] { return !WatchCalls::Get(WatchCalls::foldersClosedOn).empty(); }, 5000));
+    // Every decode opens the folder to tell it is still the one watched; all are closed once the
+    // show is over, and none on the window's thread.
+    ASSERT_TRUE(PumpUntil([] { return WatchCalls::Get(WatchCalls::folders).empty(); }, 5000)) << "a folder left open";
     const std::vector<DWORD> closedOn = WatchCalls::Get(WatchCalls::foldersClosedOn);
-    ASSERT_EQ(closedOn.size(), 1u);
-    EXPECT_NE(closedOn[0], GetCurrentThreadId()) << "closed by the worker";
+    EXPECT_GE(closedOn.size(), 5u) << "opened by each decode";
+    for (DWORD thread : closedOn) {
+        EXPECT_NE(thread, GetCurrentThreadId()) << "closed on the window's thread";
+    }
+}
+
+// The folder renamed away and another made at its path: the old watch never sees the new folder's
+// changes, so it vouches for nothing there from the next decode on, and a file rewritten in the
+// new folder shows anew.
+TEST(SaverFolderWatch, AFolderMadeAnewAtItsPathIsWatchedAnew) {
+    Session s({});
+    const std::wstring folder = s.saver.Other(L"pictures");
+    const auto file = [&](int slot) { return folder + L"\\slot" + std::to_wstring(slot) + L".bmp"; };
+    const auto fill = [&](std::uint32_t first, std::uint32_t last) {
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        WriteSolidBmp(file(1), WidthOf(1), HeightOf(1), first);
+        WriteSolidBmp(file(20), WidthOf(20), HeightOf(20), last);
+    };
+    ASSERT_NO_FATAL_FAILURE(fill(0x3080C0, 0x00FF00));
+    // Slots 1 and 20: the walk goes 1, 20, 1, 20.
+    s.saver.StorePath(1, file(1));
+    s.saver.StorePath(20, file(20));
+    ASSERT_TRUE(s.saver.Launch());
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    s.saver.Tick();
+    s.saver.Tick();
+    ASSERT_TRUE(MoveFileW(folder.c_str(), (folder + L".old").c_str()));
+    ASSERT_NO_FATAL_FAILURE(fill(0xFF0000, 0xFFFF00));
+    // Slot 1, decoded ahead before the rename, then slot 20 decoded ahead from the new folder.
+    s.saver.Tick();
+    WriteSolidBmp(file(20), WidthOf(20), HeightOf(20), 0xFF00FF);
+    EXPECT_TRUE(s.saver.NextTickShows(0xFF00FF)) << std::hex << s.saver.Seen();
+}
+
+// A folder that cannot be opened (or told apart from another) for its watch is not tried again in
+// the show: every visit has its stamp read, as where the folder gives no notifications, and the
+// folders that can be are opened at every decode.
+TEST(SaverFolderWatch, AFolderThatCannotBeOpenedIsTriedOnceInTheShow) {
+    struct Opens {
+        std::atomic<int> count{0};
+        std::atomic<bool> opens{false};
+    };
+    auto opens = std::make_shared<Opens>();
+    SaverOptions options;
+    options.heldStamps = true;
+    options.openFolder = [opens](const std::wstring& path) {
+        ++opens->count;
+        return opens->opens ? OpenFolderOf(path) : UniqueHandle();
+    };
+    for (const bool opening : {false, true}) {
+        SCOPED_TRACE(opening ? "the folder opens" : "the folder does not open");
+        opens->count = 0;
+        opens->opens = opening;
+        Session s(options);
+        s.saver.Fill(20, 0x804020);
+        ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
+        for (std::uint32_t colour : {0x00FF00u, 0x804020u, 0x3080C0u}) {
+            ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+            EXPECT_TRUE(s.saver.NextTickShows(colour));
+        }
+        ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+        // Decodes: slot 1 at the start, then 2, 20, 1 and 2 again, each ahead.
+        EXPECT_EQ(opens->count.load(), opening ? 5 : 1);
+        // Slot 2 decoded ahead twice, and its visit between: its stamp read at the tick too unless
+        // watched.
+        EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(2)), opening ? 2 : 3);
+    }
 }
 
 // Every processor kept busy by threads of this process, for as long as it lives.

@@ -65,6 +65,17 @@ private:
 // the volume or share); none when the path names no folder or it cannot be opened.
 UniqueHandle OpenFolderOf(const std::wstring& path);
 
+// Which folder a handle has open: its volume's serial number and its index there. A path names
+// another folder than the one watched once the watched one was renamed or deleted and another
+// made in its place.
+struct FolderIdentity {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+// None when the system cannot tell.
+std::optional<FolderIdentity> IdentityOf(HANDLE folder);
+
 // How a worker opens a picture's folder: OpenFolderOf, or a stand-in in tests.
 using FolderOpener = std::function<UniqueHandle(const std::wstring& path)>;
 

@@ -48,6 +48,7 @@ struct PictureWorker::Job {
     // The file's folder opened for a watch (FolderWatch.h), when asked for.
     bool openFolder = false;
     UniqueHandle folder;
+    std::optional<FolderIdentity> folderIdentity;
     std::optional<Picture> picture;
     // Without a picture: why, as the program's error number.
     std::int32_t error = static_cast<std::int32_t>(ErrorNumber::InvalidPicture);
@@ -103,6 +104,7 @@ struct PictureWorker::Shared {
             } catch (...) {
                 job.folder.reset();
             }
+            job.folderIdentity = IdentityOf(job.folder.get());
         }
     }
 
@@ -400,6 +402,7 @@ PictureResult PictureWorker::ResultOf(Job& job) {
     result.stampOnly = job.stampOnly;
     result.stamp = job.stamp;
     result.folder = std::move(job.folder);
+    result.folderIdentity = job.folderIdentity;
     if (job.picture) {
         result.picture = std::move(*job.picture);
     } else {

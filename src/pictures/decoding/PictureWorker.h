@@ -47,9 +47,10 @@ struct PictureResult {
     bool stampOnly = false;
     std::optional<FileStamp> stamp;
     Expected<Picture> picture = Failure::Of(ErrorNumber::InvalidPicture);
-    // The file's folder opened for a watch, when the decode asked for it (none where it could not
-    // be opened).
+    // The file's folder opened for a watch, after the stamp read, when the decode asked for it
+    // (none where it could not be opened), and which folder that is (none when it cannot be told).
     UniqueHandle folder;
+    std::optional<FolderIdentity> folderIdentity;
 };
 
 class PictureWorker {
@@ -69,7 +70,8 @@ public:
     // Ahead: decoded below normal priority, for a result nobody waits for; Waited: at normal, for
     // a result the owner will wait for (a wait on any job raises it to normal as well).
     enum class Wait { Ahead, Waited };
-    // Open: the file's folder is opened too, after the stamp read, for a watch (FolderWatch.h).
+    // Open: the file's folder is opened too, after the stamp read, for a watch (FolderWatch.h), and
+    // told apart from others.
     enum class Folder { Leave, Open };
     // Reads the file's stamp, then decodes it.
     void Decode(LoadTicket ticket, const std::wstring& path, PictureLoadOptions options, Wait wait = Wait::Ahead,
