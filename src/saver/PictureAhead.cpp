@@ -60,16 +60,17 @@ void PictureAhead::Want(const std::wstring& path) {
         host_->Release(wanted_->ticket);
         wanted_.reset();
     }
-    host_->HoldTimer();
     if (ahead_ && ahead_->path == path && ahead_->phase == AheadPhase::Ready && ahead_->stamp &&
         KeptFully(*ahead_->stamp) && host_->Unchanged(ahead_->ticket)) {
-        // Decoded for this very path, and its file is still the one decoded: up at once.
+        // Decoded for this very path, and its file is still the one decoded: up at once, and the
+        // interval starts again from now (no hold needed before: nothing runs in between).
         const LoadTicket shown = ahead_->ticket;
         up_ = Shown{std::move(ahead_->path), ahead_->stamp};
         ahead_.reset();
         Up(shown);
         return;
     }
+    host_->HoldTimer();
     if (ahead_ && ahead_->path == path && ahead_->phase != AheadPhase::Failed) {
         // Decoded (or decoding) for this very path: whether it still is this file, the stamp says.
         const LoadTicket ticket = tickets_.Next();

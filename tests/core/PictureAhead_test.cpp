@@ -446,7 +446,9 @@ TEST_F(PictureAheadTest, APictureAheadWhoseFolderHasNotChangedGoesUpAtOnceWithNo
     host.nextAhead = L"b.jpg";
     ahead.Want(L"a.jpg");
     EXPECT_FALSE(ahead.Loading());
-    EXPECT_EQ(host.Take(), (Log{"hold", "up 1", "restart", "is up", "decode 2 b.jpg"}));
+    // Up within the tick: the interval starts again, with no hold before (one call to the system
+    // fewer).
+    EXPECT_EQ(host.Take(), (Log{"up 1", "restart", "is up", "decode 2 b.jpg"}));
 }
 
 // Each condition of putting the picture ahead up with no stamp read, the others holding: the
