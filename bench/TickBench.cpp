@@ -27,15 +27,16 @@ struct Figures {
 Figures Measure(const std::wstring& file, int iterations) {
     RegistrySettingsStore store(HKEY_CURRENT_USER, kBenchBase);
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchBase);
-    // The timer never ticks by itself; every slot is filled, the odd ones with the file and the
-    // even ones with a copy of it, so every tick reads one slot and puts up another file than the
-    // one up: the one decoded ahead while the last was up (the picture up itself is never decoded
-    // again).
+    // The timer runs as in a show, its interval (a minute) longer than any round here, so that it
+    // never ticks by itself and every tick holds and restarts it as the saver's do; every slot is
+    // filled, the odd ones with the file and the even ones with a copy of it, so every tick reads
+    // one slot and puts up another file than the one up: the one decoded ahead while the last was
+    // up (the picture up itself is never decoded again).
     const std::wstring copy = file + L".copy" + file.substr(file.find_last_of(L'.'));
     if (!CopyFileW(file.c_str(), copy.c_str(), FALSE)) {
         return Figures{};
     }
-    (void)store.SaveSetting(kSpeedSection, kSpeedKey, L"0");
+    (void)store.SaveSetting(kSpeedSection, kSpeedKey, L"60000");
     for (const PictureSlot& slot : kPictureSlots) {
         (void)store.SaveSetting(kPicturePathSection, slot.key, slot.number % 2 ? file : copy);
     }
