@@ -4,6 +4,7 @@
 
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/FailingAllocations.h"
+#include "win32/fixtures/HandleCloses.h"
 #include "win32/fixtures/HeldDecoder.h"
 #include "win32/fixtures/HeldStampReader.h"
 #include "win32/fixtures/Win32TestSupport.h"
@@ -524,59 +525,30 @@ TEST_F(PictureWorkerTest, AFolderAskedForIsOpenedOnTheWorkerAfterTheStampRead) {
 
 // Where what is handed over is let go: on the worker's thread, before its next job, and as it ends
 // for what it still had.
-struct Closes {
-    static inline std::mutex lock;
-    static inline std::vector<HANDLE> watched;
-    static inline std::vector<DWORD> closedOn;
-    static inline decltype(&CloseHandle) original = nullptr;
-    static BOOL WINAPI Closed(HANDLE h) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            // Once closed, its number may name another handle.
-            if (std::find(watched.begin(), watched.end(), h) != watched.end()) {
-                std::erase(watched, h);
-                closedOn.push_back(GetCurrentThreadId());
-            }
-        }
-        return original(h);
-    }
-    Closes() {
-        std::lock_guard<std::mutex> guard(lock);
-        watched.clear();
-        closedOn.clear();
-        original = reinterpret_cast<decltype(original)>(patch.original());
-    }
-    // A handle to hand over, watched.
-    static UniqueHandle Made() {
-        HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        std::lock_guard<std::mutex> guard(lock);
-        watched.push_back(h);
-        return UniqueHandle(h);
-    }
-    static std::vector<DWORD> ClosedOn() {
-        std::lock_guard<std::mutex> guard(lock);
-        return closedOn;
-    }
-    ImportPatch patch{"kernel32.dll", "CloseHandle", reinterpret_cast<void*>(&Closed)};
-};
+// A handle to hand over, watched.
+UniqueHandle WatchedHandle() {
+    HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HandleCloses::Watch(h);
+    return UniqueHandle(h);
+}
 
 TEST_F(PictureWorkerTest, HandlesHandedOverAreClosedOnTheWorkerAlsoAsItEnds) {
-    Closes closes;
-    ASSERT_NE(closes.patch.original(), nullptr);
+    HandleCloses closes;
+    ASSERT_TRUE(closes.Patched());
     const std::wstring a = File(L"a.bmp", 30, 20);
     auto worker = MakeWorker();
-    worker->LetGoLater(Closes::Made());
-    ASSERT_TRUE(PumpUntil([] { return Closes::ClosedOn().size() == 1; }, 5000)) << "closed between jobs";
+    worker->LetGoLater(WatchedHandle());
+    ASSERT_TRUE(PumpUntil([] { return HandleCloses::ClosedOn().size() == 1; }, 5000)) << "closed between jobs";
     decoder_.Hold(a);
     worker->Decode(1, a, {});
     ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
-    worker->LetGoLater(Closes::Made());
+    worker->LetGoLater(WatchedHandle());
     worker.reset();
     PumpMessages(50);
-    EXPECT_EQ(Closes::ClosedOn().size(), 1u) << "closed before the decode it waits behind had ended";
+    EXPECT_EQ(HandleCloses::ClosedOn().size(), 1u) << "closed before the decode it waits behind had ended";
     decoder_.Release();
     EXPECT_TRUE(NoWorkerLeft());
-    const std::vector<DWORD> closedOn = Closes::ClosedOn();
+    const std::vector<DWORD> closedOn = HandleCloses::ClosedOn();
     ASSERT_EQ(closedOn.size(), 2u) << "closed as the worker ended";
     for (DWORD thread : closedOn) {
         EXPECT_NE(thread, GetCurrentThreadId());

@@ -3,6 +3,7 @@
 // file rewritten (also with its date kept), replaced or renamed in its folder fires it and shows
 // anew; with no notification, or a stamp its file system does not keep fully, the stamp decides.
 
+#include "win32/fixtures/HandleCloses.h"
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/Win32TestSupport.h"
 #include "win32/fixtures/frmScreenSaverFixture.h"
@@ -181,16 +182,14 @@ INSTANTIATE_TEST_SUITE_P(Changes, SaverFolderChange,
                          [](const ::testing::TestParamInfo<FolderChange>& p) { return std::string(p.param.name); });
 
 // What the program asks of the system for its folders' watches: the notifications asked for and
-// the threads they were asked on, the folders opened (a directory opened for a watch) and where
-// they were closed.
+// the threads they were asked on, and the folders opened (a directory opened for a watch), whose
+// closing `closes` sees.
 struct WatchCalls {
     static inline std::mutex lock;
     static inline std::vector<DWORD> armedOn;
-    static inline std::vector<HANDLE> folders;
-    static inline std::vector<DWORD> foldersClosedOn;
+    static inline int foldersOpened = 0;
     static inline decltype(&ReadDirectoryChangesW) arm = nullptr;
     static inline decltype(&CreateFileW) open = nullptr;
-    static inline decltype(&CloseHandle) close = nullptr;
 
     static BOOL WINAPI Armed(HANDLE folder, void* buffer, DWORD length, BOOL subtree, DWORD filter, DWORD* bytes,
                              OVERLAPPED* overlapped, LPOVERLAPPED_COMPLETION_ROUTINE routine) {
@@ -204,31 +203,22 @@ struct WatchCalls {
                                 DWORD disposition, DWORD flags, HANDLE tmpl) {
         HANDLE h = open(name, access, share, security, disposition, flags, tmpl);
         if (h != INVALID_HANDLE_VALUE && (flags & FILE_FLAG_BACKUP_SEMANTICS) && (access & FILE_LIST_DIRECTORY)) {
-            std::lock_guard<std::mutex> guard(lock);
-            folders.push_back(h);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                ++foldersOpened;
+            }
+            HandleCloses::Watch(h);
         }
         return h;
-    }
-    static BOOL WINAPI Closed(HANDLE h) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (std::find(folders.begin(), folders.end(), h) != folders.end()) {
-                std::erase(folders, h);
-                foldersClosedOn.push_back(GetCurrentThreadId());
-            }
-        }
-        return close(h);
     }
     WatchCalls() {
         const std::lock_guard<std::mutex> guard(lock);
         armedOn.clear();
-        folders.clear();
-        foldersClosedOn.clear();
+        foldersOpened = 0;
         arm = reinterpret_cast<decltype(arm)>(armPatch.original());
         open = reinterpret_cast<decltype(open)>(openPatch.original());
-        close = reinterpret_cast<decltype(close)>(closePatch.original());
     }
-    bool Patched() const { return arm && open && close; }
+    bool Patched() const { return arm && open && closes.Patched(); }
     template <class T> static T Get(const T& field) {
         const std::lock_guard<std::mutex> guard(lock);
         return field;
@@ -236,7 +226,7 @@ struct WatchCalls {
 
     ImportPatch armPatch{"kernel32.dll", "ReadDirectoryChangesW", reinterpret_cast<void*>(&Armed)};
     ImportPatch openPatch{"kernel32.dll", "CreateFileW", reinterpret_cast<void*>(&Opened)};
-    ImportPatch closePatch{"kernel32.dll", "CloseHandle", reinterpret_cast<void*>(&Closed)};
+    HandleCloses closes;
 };
 
 // A watch asked for on the worker completes through the worker, which on a busy machine may not
@@ -261,9 +251,10 @@ TEST(SaverFolderWatch, AQuietFolderIsArmedOnceFromTheWindowsThreadAndClosedByThe
     }
     // Every decode opens the folder to tell it is still the one watched; all are closed once the
     // show is over, and none on the window's thread.
-    ASSERT_TRUE(PumpUntil([] { return WatchCalls::Get(WatchCalls::folders).empty(); }, 5000)) << "a folder left open";
-    const std::vector<DWORD> closedOn = WatchCalls::Get(WatchCalls::foldersClosedOn);
-    EXPECT_GE(closedOn.size(), 5u) << "opened by each decode";
+    ASSERT_TRUE(PumpUntil([] { return HandleCloses::StillOpen() == 0; }, 5000)) << "a folder left open";
+    EXPECT_GE(WatchCalls::Get(WatchCalls::foldersOpened), 5) << "opened by each decode";
+    const std::vector<DWORD> closedOn = HandleCloses::ClosedOn();
+    EXPECT_EQ(closedOn.size(), static_cast<std::size_t>(WatchCalls::Get(WatchCalls::foldersOpened)));
     for (DWORD thread : closedOn) {
         EXPECT_NE(thread, GetCurrentThreadId()) << "closed on the window's thread";
     }
