@@ -7,6 +7,7 @@
 // registered, the same file is an unreadable picture.
 
 #include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/QuadrantPictures.h"
 #include "win32/fixtures/TestCodecFiles.h"
 #include "win32/fixtures/Win32TestSupport.h"
 #include "pictures/decoding/PictureLoader.h"
@@ -30,16 +31,6 @@ namespace {
 using namespace velmorant::testing;
 using testcodec::OrientationProperty;
 using testcodec::StoredPixels;
-
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
-constexpr std::uint32_t kMagenta = 0xFF00FF;
-constexpr int kStoredWidth = 64, kStoredHeight = 32;
-
-// Stored: red top left, green top right, blue bottom left, yellow bottom right.
-std::uint32_t Quadrants(int x, int y) {
-    return 0xFF000000u |
-           (y < kStoredHeight / 2 ? (x < kStoredWidth / 2 ? kRed : kGreen) : (x < kStoredWidth / 2 ? kBlue : kYellow));
-}
 
 TestCodecPicture QuadrantPicture() {
     TestCodecPicture picture;
@@ -96,50 +87,11 @@ TEST_F(PictureLoaderCodec, DecodesThroughTheRegisteredCodec) {
     EXPECT_EQ(drawn.at(60, 30), kYellow);
 }
 
-// Orientation: the quadrant colour seen at the upright picture's top left, top right, bottom left,
-// bottom right, as the EXIF meaning of the value says.
-struct TurnCase {
-    int value;
-    bool upright; // width and height swap
-    std::uint32_t topLeft, topRight, bottomLeft, bottomRight;
-};
-
-const TurnCase kTurns[] = {{1, false, kRed, kGreen, kBlue, kYellow}, {2, false, kGreen, kRed, kYellow, kBlue},
-                           {3, false, kYellow, kBlue, kGreen, kRed}, {4, false, kBlue, kYellow, kRed, kGreen},
-                           {5, true, kRed, kBlue, kGreen, kYellow},  {6, true, kBlue, kRed, kYellow, kGreen},
-                           {7, true, kYellow, kGreen, kBlue, kRed},  {8, true, kGreen, kYellow, kRed, kBlue}};
-const TurnCase& AsStored = kTurns[0];
-
-bool Near(std::uint32_t a, std::uint32_t b) {
-    return ColourDistance(a, b) <= 48;
-}
-
-void ExpectQuadrants(const Pixels& p, const TurnCase& t, const std::string& what) {
-    const int w = p.width, h = p.height;
-    EXPECT_TRUE(Near(p.at(w / 4, h / 4), t.topLeft)) << what << " top left " << std::hex << p.at(w / 4, h / 4);
-    EXPECT_TRUE(Near(p.at(3 * w / 4, h / 4), t.topRight))
-        << what << " top right " << std::hex << p.at(3 * w / 4, h / 4);
-    EXPECT_TRUE(Near(p.at(w / 4, 3 * h / 4), t.bottomLeft))
-        << what << " bottom left " << std::hex << p.at(w / 4, 3 * h / 4);
-    EXPECT_TRUE(Near(p.at(3 * w / 4, 3 * h / 4), t.bottomRight))
-        << what << " bottom right " << std::hex << p.at(3 * w / 4, 3 * h / 4);
-}
-
-// The whole picture at its natural size, turned as `t` says.
-void ExpectTurned(const std::wstring& path, const TurnCase& t, const std::string& what) {
-    auto picture = LoadPicture(path);
-    ASSERT_TRUE(picture.has_value()) << what << ": " << picture.error().number;
-    const int w = t.upright ? kStoredHeight : kStoredWidth, h = t.upright ? kStoredWidth : kStoredHeight;
-    EXPECT_EQ(picture->NaturalWidth(), w) << what;
-    EXPECT_EQ(picture->NaturalHeight(), h) << what;
-    ExpectQuadrants(DrawPicture(*picture, w, h, kMagenta), t, what);
-}
-
 // Where the decoder gives the orientation: the HEIF property (by its name, or by its id only), or
 // the photo orientation.
 enum class Property { Heif, HeifById, Photo };
 
-class TurnsByItsMetadata : public ::testing::TestWithParam<std::tuple<Property, TurnCase>> {};
+class TurnsByItsMetadata : public ::testing::TestWithParam<std::tuple<Property, Turn>> {};
 
 TEST_P(TurnsByItsMetadata, WholeCutAndScaled) {
     const auto& [property, turn] = GetParam();
@@ -151,45 +103,13 @@ TEST_P(TurnsByItsMetadata, WholeCutAndScaled) {
     file.heifById = property == Property::HeifById;
     const auto path = (dir / L"phone.vtc").wstring();
     WriteBytes(path, TestCodecFile(file));
-    const int w = turn.upright ? kStoredHeight : kStoredWidth;
-    const int h = turn.upright ? kStoredWidth : kStoredHeight;
-
-    ExpectTurned(path, turn, "whole");
-
-    // What the saver asks: the part that shows, given the upright size.
-    PictureLoadOptions cut;
-    int askedW = 0, askedH = 0;
-    cut.keepOnly = [&](int width, int height) {
-        askedW = width;
-        askedH = height;
-        return RECT{width / 4, height / 4, width, height};
-    };
-    auto part = LoadPicture(path, cut);
-    ASSERT_TRUE(part.has_value());
-    EXPECT_EQ(askedW, w);
-    EXPECT_EQ(askedH, h);
-    EXPECT_EQ(part->BitmapWidth(), w - w / 4);
-    EXPECT_EQ(part->BitmapHeight(), h - h / 4);
-    const Pixels drawn = DrawPicture(*part, w, h, kMagenta);
-    EXPECT_EQ(drawn.at(1, 1), kMagenta) << "the part cut away is not drawn";
-    ExpectQuadrants(drawn, turn, "cut");
-
-    // What the preview asks: the upright picture stretched into a square.
-    PictureLoadOptions scaled;
-    scaled.scaledTo = SIZE{40, 40};
-    auto preview = LoadPicture(path, scaled);
-    ASSERT_TRUE(preview.has_value());
-    EXPECT_EQ(preview->BitmapWidth(), 40);
-    EXPECT_EQ(preview->BitmapHeight(), 40);
-    EXPECT_EQ(preview->NaturalWidth(), w);
-    EXPECT_EQ(preview->NaturalHeight(), h);
-    ExpectQuadrants(DrawPicture(*preview, 40, 40, kMagenta), turn, "scaled");
+    ExpectTurnedOnEveryRoad(path, turn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TurnsByItsMetadata,
                          ::testing::Combine(::testing::Values(Property::Heif, Property::HeifById, Property::Photo),
                                             ::testing::ValuesIn(kTurns)),
-                         [](const ::testing::TestParamInfo<std::tuple<Property, TurnCase>>& param) {
+                         [](const ::testing::TestParamInfo<std::tuple<Property, Turn>>& param) {
                              const Property property = std::get<0>(param.param);
                              return std::string(property == Property::Heif       ? "Heif"
                                                 : property == Property::HeifById ? "HeifById"
@@ -206,13 +126,13 @@ TEST_F(PictureLoaderCodec, TheHeifPropertyIsNeverAppliedTwiceWithExif) {
     const struct {
         const char* what;
         OrientationProperty heif, photo;
-        const TurnCase& expected;
+        const Turn& expected;
     } cases[] = {
-        {"turned by the decoder, EXIF as the phone wrote it", Ui2(1), Ui2(6), AsStored},
+        {"turned by the decoder, EXIF as the phone wrote it", Ui2(1), Ui2(6), kAsStored},
         {"the HEIF property over EXIF", Ui2(8), Ui2(6), kTurns[7]},
-        {"a HEIF property out of range", Ui2(0), Ui2(6), AsStored},
+        {"a HEIF property out of range", Ui2(0), Ui2(6), kAsStored},
         {"EXIF alone", {}, Ui2(6), kTurns[5]},
-        {"neither", {}, {}, AsStored},
+        {"neither", {}, {}, kAsStored},
     };
     for (const auto& c : cases) {
         TestCodecPicture file = QuadrantPicture();
@@ -233,17 +153,17 @@ TEST_F(PictureLoaderCodec, AnOrientationOfAnyIntegerType) {
     const struct {
         const char* what;
         OrientationProperty photo;
-        const TurnCase& expected;
+        const Turn& expected;
     } cases[] = {
         {"VT_UI1", {VT_UI1, 6}, kTurns[5]},
         {"VT_UI2", {VT_UI2, 6}, kTurns[5]},
         {"VT_UI4", {VT_UI4, 6}, kTurns[5]},
         {"VT_I2", {VT_I2, 6}, kTurns[5]},
         {"VT_I4", {VT_I4, 6}, kTurns[5]},
-        {"VT_R8", {VT_R8, 6}, AsStored},
-        {"nine", {VT_UI2, 9}, AsStored},
-        {"zero", {VT_UI2, 0}, AsStored},
-        {"minus six", {VT_I4, static_cast<std::uint32_t>(-6)}, AsStored},
+        {"VT_R8", {VT_R8, 6}, kAsStored},
+        {"nine", {VT_UI2, 9}, kAsStored},
+        {"zero", {VT_UI2, 0}, kAsStored},
+        {"minus six", {VT_I4, static_cast<std::uint32_t>(-6)}, kAsStored},
     };
     for (const auto& c : cases) {
         TestCodecPicture file = QuadrantPicture();
@@ -252,7 +172,7 @@ TEST_F(PictureLoaderCodec, AnOrientationOfAnyIntegerType) {
     }
     TestCodecPicture bare = QuadrantPicture();
     bare.noMetadata = true;
-    ExpectTurned(Write(bare), AsStored, "no metadata");
+    ExpectTurned(Write(bare), kAsStored, "no metadata");
 }
 
 // The frame's size is judged against the caps before a pixel is copied: a side or a pixel count
