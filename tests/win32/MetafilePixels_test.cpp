@@ -83,12 +83,7 @@ Bytes DetailedEmf(int widthPx, int heightPx) {
     SelectObject(dc, oldFont);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
-    HENHMETAFILE emf = CloseEnhMetaFile(dc);
-    const UINT size = GetEnhMetaFileBits(emf, 0, nullptr);
-    Bytes out(size);
-    GetEnhMetaFileBits(emf, size, out.data());
-    DeleteEnhMetaFile(emf);
-    return out;
+    return EmfBytesOf(dc);
 }
 
 // A window that plays the metafile in its WM_PAINT over a background, as the saver's picture box
@@ -300,12 +295,7 @@ Bytes ManyFills(int fills) {
     for (int i = 0; i < fills; ++i) {
         FillRect(dc, &all, i % 2 ? blue.get() : red.get());
     }
-    HENHMETAFILE emf = CloseEnhMetaFile(dc);
-    const UINT size = GetEnhMetaFileBits(emf, 0, nullptr);
-    Bytes out(size);
-    GetEnhMetaFileBits(emf, size, out.data());
-    DeleteEnhMetaFile(emf);
-    return out;
+    return EmfBytesOf(dc);
 }
 
 // Told to stop while it plays, the load stops between two records and fails; played to its end

@@ -287,11 +287,7 @@ Bytes MiddleOnlyEmf(std::uint32_t rgb) {
     UniqueBrush brush(CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)));
     const RECT middle{w / 3, h / 3, (2 * w) / 3, (2 * h) / 3};
     FillRect(dc, &middle, brush.get());
-    HENHMETAFILE emf = CloseEnhMetaFile(dc);
-    Bytes out(GetEnhMetaFileBits(emf, 0, nullptr));
-    GetEnhMetaFileBits(emf, static_cast<UINT>(out.size()), out.data());
-    DeleteEnhMetaFile(emf);
-    return out;
+    return EmfBytesOf(dc);
 }
 
 // What a metafile leaves undrawn shows what the preview shows behind a picture, the button face,
