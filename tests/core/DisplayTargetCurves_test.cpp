@@ -8,18 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fixtures/DisplayTargetOf.h"
 #include "core/fixtures/IccWriter.h"
 
 namespace velmorant {
 namespace {
 
 using namespace velmorant::icc;
-
-std::shared_ptr<const DisplayTarget> TargetOf(const Bytes& profile) {
-    const std::optional<ColourSpace> display = ReadDisplayProfile(profile.data(), profile.size());
-    EXPECT_TRUE(display.has_value());
-    return DisplayTarget::For(display);
-}
+using velmorant::testing::TargetOf;
 
 // Channel c's level for the step of light `step`, above the foot, where tables with a fine foot and
 // without one have an entry per step alike.

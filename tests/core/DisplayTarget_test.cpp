@@ -8,18 +8,14 @@
 
 #include <cstdlib>
 #include <vector>
+#include "core/fixtures/DisplayTargetOf.h"
 #include "core/fixtures/IccWriter.h"
 
 namespace velmorant {
 namespace {
 
 using namespace velmorant::icc;
-
-std::shared_ptr<const DisplayTarget> TargetOf(const Bytes& profile) {
-    const std::optional<ColourSpace> display = ReadDisplayProfile(profile.data(), profile.size());
-    EXPECT_TRUE(display.has_value());
-    return DisplayTarget::For(display);
-}
+using velmorant::testing::TargetOf;
 
 ColourSpace SpaceOf(const Bytes& profile) {
     const std::optional<ColourSpace> space = ReadIccProfile(profile.data(), profile.size());
