@@ -3,6 +3,7 @@ the X server, driven with xdotool and read back from the screen and from the reg
 
 The run's environment (DISPLAY, WINEPREFIX, one wineserver) comes from scripts/wine-session.sh."""
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -309,3 +310,28 @@ class ScrTestCase(unittest.TestCase):
         proc = self.start("/s")
         self.assertTrue(wait_for(lambda: screen_is((0, 0, 0)), 15, 0.02), "the screen did not turn black")
         return proc, time.monotonic() - started
+
+
+class ParkedPictureCase(ScrTestCase):
+    """A test case whose pictures are made once for its class, in a folder of their own
+    (make_pictures, with cls.folder made), and whose tests start with the pointer where the saver
+    parks it, at (0, 0): from there that is no movement."""
+
+    folder_prefix = "velmorant-"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix=cls.folder_prefix)
+        cls.make_pictures()
+
+    @classmethod
+    def make_pictures(cls):
+        pass
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def setUp(self):
+        super().setUp()
+        xdotool("mousemove", 0, 0)

@@ -2,13 +2,11 @@
 promptly even in the middle of the decode, and the screen is black at once however large slot 1's
 picture is. The picture is a 12000 x 9000 progressive JPEG made with ImageMagick."""
 import os
-import shutil
-import tempfile
 import time
 import unittest
 
 import harness
-from harness import DESKTOP, ScrTestCase, reg_set, screen_is, wait_exit, wait_for, windows_path, xdotool
+from harness import DESKTOP, ParkedPictureCase, reg_set, screen_is, wait_exit, wait_for, windows_path, xdotool
 
 WIDTH, HEIGHT = harness.SCREEN_SIZE
 BLACK = (0, 0, 0)
@@ -18,25 +16,17 @@ def centre_pixel():
     return harness.screenshot().pixel(WIDTH // 2, HEIGHT // 2)
 
 
-class DecodeInFlight(ScrTestCase):
+class DecodeInFlight(ParkedPictureCase):
+    folder_prefix = "velmorant-large-"
+
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="velmorant-large-")
+    def make_pictures(cls):
         path = os.path.join(cls.folder, "large.jpg")
         # A gradient keeps the file small; the decoder's work is in the pixels, 108 million of them.
         harness.run(["convert", "-limit", "area", "2GP", "-limit", "memory", "1GiB", "-limit", "width", "20000",
                      "-limit", "height", "20000", "-size", "12000x9000", "gradient:#F08020-#2040F0",
                      "-interlace", "JPEG", "-quality", "85", path], check=True)
         cls.large = windows_path(path)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, True)
-
-    def setUp(self):
-        super().setUp()
-        # The saver parks the cursor at (0, 0); from there that is no movement.
-        xdotool("mousemove", 0, 0)
 
     def start_black(self, slot_one):
         """Starts the saver; returns (process, seconds from start to a black screen)."""

@@ -3,16 +3,14 @@ once, on the worker, into pixels, so a key ends the saver as soon as with an emp
 setup's preview repaints in the time a raster picture's does. The metafile is written here byte by
 byte: many full-screen rectangles, red and blue in turn, the last one blue."""
 import os
-import shutil
 import statistics
 import struct
-import tempfile
 import time
 import unittest
 
 import harness
 import test_slots
-from harness import ScrTestCase, reg_set, screen_is, wait_exit, wait_for, windows_path, xdotool
+from harness import ParkedPictureCase, reg_set, screen_is, wait_exit, wait_for, windows_path, xdotool
 from test_setup import FRAMES, IMAGE1, SetupDialogDriver, slot_button
 
 WIDTH, HEIGHT = harness.SCREEN_SIZE
@@ -55,22 +53,15 @@ def centre_pixel():
     return harness.screenshot().pixel(WIDTH // 2, HEIGHT // 2)
 
 
-class SlowMetafile(SetupDialogDriver, ScrTestCase):
+class SlowMetafile(SetupDialogDriver, ParkedPictureCase):
+    folder_prefix = "velmorant-metafile-"
+
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="velmorant-metafile-")
+    def make_pictures(cls):
         cls.emf = os.path.join(cls.folder, "drawing.emf")
         many_fills_emf(cls.emf, FILLS, harness.SCREEN_SIZE)
         cls.bmp = os.path.join(cls.folder, "photo.bmp")
         test_slots.make_bmp(cls.bmp, (1024, 768), (200, 120, 40))
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, True)
-
-    def setUp(self):
-        super().setUp()
-        xdotool("mousemove", 0, 0)
 
     def key_after(self, slots, wait):
         """Starts the saver, presses a key `wait` seconds after the screen is black; returns the

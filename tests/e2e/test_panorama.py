@@ -7,13 +7,11 @@ ImageMagick's policy here caps pictures at 128 megapixels and 16k a side, so the
 under a policy of the test's own (MAGICK_CONFIGURE_PATH); one plain colour at low quality makes it
 in a few seconds."""
 import os
-import shutil
-import tempfile
 import time
 import unittest
 
 import harness
-from harness import DESKTOP, ScrTestCase, reg_set, screen_is, wait_exit, wait_for, windows_path, xdotool
+from harness import DESKTOP, ParkedPictureCase, reg_set, screen_is, wait_exit, wait_for, windows_path, xdotool
 
 WIDTH, HEIGHT = harness.SCREEN_SIZE
 BLACK = (0, 0, 0)
@@ -55,10 +53,11 @@ def resident_mb(pid):
     return None
 
 
-class Panorama(ScrTestCase):
+class Panorama(ParkedPictureCase):
+    folder_prefix = "velmorant-panorama-"
+
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="velmorant-panorama-")
+    def make_pictures(cls):
         with open(os.path.join(cls.folder, "policy.xml"), "w") as f:
             f.write(POLICY)
         environment = dict(os.environ, MAGICK_CONFIGURE_PATH=cls.folder)
@@ -70,15 +69,6 @@ class Panorama(ScrTestCase):
                     timeout=60)
         cls.panorama = windows_path(path)
         cls.small = windows_path(small)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, True)
-
-    def setUp(self):
-        super().setUp()
-        # The saver parks the cursor at (0, 0); from there that is no movement.
-        xdotool("mousemove", 0, 0)
 
     def start_black(self, slot_one, slot_two=None, speed="500"):
         slots = {1: slot_one, 2: slot_two}
