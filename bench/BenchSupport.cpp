@@ -32,15 +32,18 @@ void Pump() {
     }
 }
 
-void ParkPointerAtOrigin() {
+UniqueHwnd ScreenPopup(const wchar_t* className, DWORD exStyle) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"Velmorant.Bench.Park";
+    wc.lpszClassName = className;
     RegisterClassW(&wc);
-    UniqueHwnd park(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0,
-                                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                    wc.hInstance, nullptr));
+    return UniqueHwnd(CreateWindowExW(exStyle, className, L"", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                      GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr));
+}
+
+void ParkPointerAtOrigin() {
+    UniqueHwnd park = ScreenPopup(L"Velmorant.Bench.Park", WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
     ShowWindow(park.get(), SW_SHOW);
     SetForegroundWindow(park.get());
     for (int i = 0; i < 20; ++i) {

@@ -20,6 +20,8 @@ namespace velmorant::bench {
 inline constexpr const wchar_t* kBenchBase = L"Software\\Velmorant Bench";
 
 void Pump();
+// A plain popup window (DefWindowProc) of its own class covering the primary screen, not shown yet.
+UniqueHwnd ScreenPopup(const wchar_t* className, DWORD exStyle);
 // The saver ends on a mouse movement, and parking the cursor at (0, 0) is one unless the pointer
 // is there already; Wine moves the X pointer only for a foreground window, so one is shown here.
 void ParkPointerAtOrigin();

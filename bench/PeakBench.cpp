@@ -49,15 +49,9 @@ int Peak(const std::wstring& file) {
 
 // A bare window and one screen of 32-bit pixels, touched; the exit code is the peak working set in KB.
 int Bare() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"Velmorant.Bench.Bare";
-    RegisterClassW(&wc);
     const int sw = GetSystemMetrics(SM_CXSCREEN);
     const int sh = GetSystemMetrics(SM_CYSCREEN);
-    UniqueHwnd window(CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, sw, sh, nullptr, nullptr,
-                                      wc.hInstance, nullptr));
+    UniqueHwnd window = ScreenPopup(L"Velmorant.Bench.Bare", WS_EX_TOOLWINDOW);
     BITMAPINFO bi{};
     bi.bmiHeader = {sizeof(BITMAPINFOHEADER), sw, -sh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
