@@ -255,17 +255,27 @@ TEST_F(PictureWorkerTest, AJobForgottenWhileItsStampIsReadIsNeverDecodedNorAnnou
     const std::wstring a = File(L"a.bmp", 30, 20);
     const std::wstring b = File(L"b.bmp", 31, 21);
     stamps_.Hold(a);
-    auto worker = MakeWorker();
-    worker->Decode(1, a, {});
+    // Nor is its folder opened for it.
+    auto opened = std::make_shared<std::vector<std::wstring>>();
+    auto openedLock = std::make_shared<std::mutex>();
+    PictureWorker worker(owner_.hwnd(), kReady, decoder_.Decoder(), stamps_.Reader(),
+                         [opened, openedLock](const std::wstring& path) {
+                             const std::lock_guard<std::mutex> guard(*openedLock);
+                             opened->push_back(path);
+                             return OpenFolderOf(path);
+                         });
+    worker.Decode(1, a, {}, PictureWorker::Wait::Ahead, PictureWorker::Folder::Open);
     ASSERT_TRUE(stamps_.WaitUntilHeld(5000));
-    worker->Forget(1);
+    worker.Forget(1);
     stamps_.Release();
-    worker->Decode(2, b, {});
-    const std::vector<PictureResult> results = Results(*worker, 1);
+    worker.Decode(2, b, {}, PictureWorker::Wait::Ahead, PictureWorker::Folder::Open);
+    const std::vector<PictureResult> results = Results(worker, 1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].ticket, 2u);
     EXPECT_EQ(decoder_.Decodes(), std::vector<std::wstring>{b});
-    EXPECT_FALSE(worker->TakeResult());
+    EXPECT_FALSE(worker.TakeResult());
+    const std::lock_guard<std::mutex> guard(*openedLock);
+    EXPECT_EQ(*opened, std::vector<std::wstring>{b}) << "a folder opened for a job nobody wanted";
 }
 
 // A job still waiting behind another is dropped by its Forget: neither its stamp nor its picture is

@@ -98,7 +98,8 @@ struct PictureWorker::Shared {
         } catch (...) {
             job.stamp.reset();
         }
-        if (job.openFolder && openFolder) {
+        // Not for a job forgotten during the read: nobody will watch its folder.
+        if (job.openFolder && openFolder && !cancelRunning) {
             try {
                 job.folder = openFolder(job.path);
             } catch (...) {
