@@ -6,7 +6,7 @@ namespace velmorant {
 
 bool FolderWatches::BeforeDecode(LoadTicket ticket, const std::wstring& path) {
     Decode decode{FolderOf(path), std::nullopt, false};
-    if (decode.folder.empty() || givesNone_.contains(decode.folder)) {
+    if (decode.folder.empty()) {
         decodes_.insert_or_assign(ticket, std::move(decode));
         return false;
     }
@@ -36,8 +36,8 @@ void FolderWatches::Decoded(LoadTicket ticket, UniqueHandle folder, std::optiona
     const std::wstring& name = decode->second.folder;
     auto watched = watches_.find(name);
     if (!folder || !identity) {
-        // The folder is gone or cannot be told apart: what was watched vouches for nothing there.
-        decode->second.arming.reset();
+        // The folder is gone or cannot be told apart: what was watched vouches for nothing there
+        // (its armings go with it).
         if (watched != watches_.end()) {
             Drop(watched);
         } else {
@@ -51,8 +51,8 @@ void FolderWatches::Decoded(LoadTicket ticket, UniqueHandle folder, std::optiona
             Close(std::move(folder));
             return;
         }
-        // Another folder at that path than the one watched: its changes were never watched.
-        decode->second.arming.reset();
+        // Another folder at that path than the one watched, whose changes were never watched: the
+        // old watch goes, and its armings with it.
         Drop(watched);
     }
     watches_.emplace(name, Watched{FolderWatch(std::move(folder)), *identity});

@@ -109,6 +109,20 @@ TEST_F(FolderWatchTest, ArmingAgainAfterAChangeVouchesOnlyFromThenOn) {
     EXPECT_FALSE(watch.QuietSince(*second));
 }
 
+// Armings are numbered across every watch of the process: one watch's arming never vouches under
+// another's, as when a folder's watch is replaced by one on another folder at its path.
+TEST_F(FolderWatchTest, AnArmingOfOneWatchNeverVouchesUnderAnother) {
+    FolderWatch first = Watch();
+    FolderWatch second{OpenFolderOf((elsewhere_ / L"b.bmp").wstring())};
+    const std::optional<std::uint32_t> a = first.Arm();
+    const std::optional<std::uint32_t> b = second.Arm();
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_NE(*a, *b);
+    EXPECT_FALSE(second.QuietSince(*a));
+    EXPECT_FALSE(first.QuietSince(*b));
+}
+
 TEST_F(FolderWatchTest, AFolderThatGivesNoNotificationIsNeverQuiet) {
     FolderWatch none{UniqueHandle()};
     EXPECT_FALSE(none.Arm());

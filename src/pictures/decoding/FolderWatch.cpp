@@ -2,6 +2,7 @@
 
 #include "platform/CriticalSection.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -50,7 +51,7 @@ FolderWatch& FolderWatch::operator=(FolderWatch&& other) noexcept {
         CallOff();
         folder_ = std::move(other.folder_);
         request_ = std::move(other.request_);
-        armings_ = std::exchange(other.armings_, 0);
+        arming_ = std::exchange(other.arming_, 0);
         waiting_ = std::exchange(other.waiting_, false);
     }
     return *this;
@@ -66,7 +67,7 @@ std::optional<std::uint32_t> FolderWatch::Arm() {
     }
     if (waiting_) {
         if (!request_->Finished()) {
-            return armings_;
+            return arming_;
         }
         waiting_ = false;
     }
@@ -78,11 +79,15 @@ std::optional<std::uint32_t> FolderWatch::Arm() {
         return std::nullopt;
     }
     waiting_ = true;
-    return ++armings_;
+    // Numbered across every watch of the process, so that an arming of one never vouches under
+    // another's.
+    static std::atomic<std::uint32_t> armings{0};
+    arming_ = ++armings;
+    return arming_;
 }
 
 bool FolderWatch::QuietSince(std::uint32_t arming) const {
-    return waiting_ && arming == armings_ && !request_->Finished();
+    return waiting_ && arming == arming_ && !request_->Finished();
 }
 
 UniqueHandle FolderWatch::TakeFolder() {

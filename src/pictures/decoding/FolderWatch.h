@@ -9,8 +9,9 @@
 // share that does not answer holds up nobody, and asking for a notification on it never waits.
 //
 // One watch serves every file of its folder for as long as the folder is shown: armed once, it
-// stays armed until something in the folder changes; each arming has a number, and a file whose
-// stamp was read after an arming is vouched for by it while it has not fired.
+// stays armed until something in the folder changes; each arming has a number no other arming of
+// the process has, and a file whose stamp was read after an arming is vouched for by it while it
+// has not fired.
 
 #include "platform/Handles.h"
 
@@ -43,7 +44,7 @@ public:
     bool QuietSince(std::uint32_t arming) const;
     // Has armed at least once: a folder that cannot be armed afterwards was taken away (deleted,
     // renamed, its share gone), where one that never could gives no notifications at all.
-    bool EverArmed() const { return armings_ != 0; }
+    bool EverArmed() const { return arming_ != 0; }
 
     // Calls off whatever is asked for and hands the folder over, to be closed on another thread.
     UniqueHandle TakeFolder();
@@ -57,7 +58,8 @@ private:
     UniqueHandle folder_;
     // Lives until the system has finished with it (the notification completed or called off).
     std::unique_ptr<Request> request_;
-    std::uint32_t armings_ = 0;
+    // The last arming's number (0: never armed), unique in the process.
+    std::uint32_t arming_ = 0;
     bool waiting_ = false;
 };
 
