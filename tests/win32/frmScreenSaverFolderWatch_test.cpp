@@ -323,6 +323,114 @@ TEST(SaverFolderWatch, AFolderThatCannotBeOpenedIsTriedOnceInTheShow) {
     }
 }
 
+// The notification refused for a folder handle, as a volume or share without notifications does,
+// or one whose folder was taken away: `refusing` is the handle refused until it is closed (its
+// number may then name another), `all` refuses every one.
+struct RefusedArming {
+    static inline std::atomic<HANDLE> first{nullptr};
+    static inline std::atomic<HANDLE> refusing{nullptr};
+    static inline std::atomic<bool> all{false};
+    static inline decltype(&ReadDirectoryChangesW) original = nullptr;
+    static inline decltype(&CloseHandle) close = nullptr;
+    static BOOL WINAPI Armed(HANDLE folder, void* buffer, DWORD length, BOOL subtree, DWORD filter, DWORD* bytes,
+                             OVERLAPPED* overlapped, LPOVERLAPPED_COMPLETION_ROUTINE routine) {
+        HANDLE expected = nullptr;
+        first.compare_exchange_strong(expected, folder);
+        if (all || folder == refusing.load()) {
+            SetLastError(ERROR_INVALID_FUNCTION);
+            return FALSE;
+        }
+        return original(folder, buffer, length, subtree, filter, bytes, overlapped, routine);
+    }
+    static BOOL WINAPI Closed(HANDLE h) {
+        HANDLE expected = h;
+        refusing.compare_exchange_strong(expected, nullptr);
+        return close(h);
+    }
+    RefusedArming() {
+        first = nullptr;
+        refusing = nullptr;
+        all = false;
+        original = reinterpret_cast<decltype(original)>(patch.original());
+        close = reinterpret_cast<decltype(close)>(closePatch.original());
+    }
+    bool Patched() const { return original && close; }
+    ImportPatch patch{"kernel32.dll", "ReadDirectoryChangesW", reinterpret_cast<void*>(&Armed)};
+    ImportPatch closePatch{"kernel32.dll", "CloseHandle", reinterpret_cast<void*>(&Closed)};
+};
+
+// A folder that opens but never gives a notification is opened by the first decode only: the
+// arming refused, it is never tried again in the show, and every visit has its stamp read.
+TEST(SaverFolderWatch, AFolderThatGivesNoNotificationIsOpenedOnceInTheShow) {
+    RefusedArming refused;
+    ASSERT_TRUE(refused.Patched());
+    RefusedArming::all = true;
+    auto opens = std::make_shared<std::atomic<int>>(0);
+    SaverOptions options;
+    options.heldStamps = true;
+    options.openFolder = [opens](const std::wstring& path) {
+        ++*opens;
+        return OpenFolderOf(path);
+    };
+    Session s(options);
+    s.saver.Fill(20, 0x804020);
+    ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
+    for (std::uint32_t colour : {0x00FF00u, 0x804020u, 0x3080C0u}) {
+        ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+        EXPECT_TRUE(s.saver.NextTickShows(colour));
+    }
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    EXPECT_EQ(opens->load(), 1) << "opened again after its notification was refused";
+    EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(2)), 3) << "a visit spared its stamp read";
+}
+
+// A watched folder whose notification is refused from some moment on (taken away, its share gone
+// and back) is let go, opened again by the next decode, and watched anew from the one after.
+TEST(SaverFolderWatch, AWatchThatCanNoLongerBeArmedIsOpenedAnew) {
+    RefusedArming refused;
+    ASSERT_TRUE(refused.Patched());
+    Session s({.heldStamps = true});
+    s.saver.Fill(20, 0x804020);
+    ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
+    ASSERT_NE(RefusedArming::first.load(), nullptr) << "slot 2's decode ahead armed the watch";
+    RefusedArming::refusing = RefusedArming::first.load();
+    // Something else changes in the folder: the watch fires and must be armed again.
+    WriteSolidBmp(s.saver.Other(L"another.bmp"), 10, 10, 0);
+    EXPECT_TRUE(s.saver.NextTickShows(0x00FF00)); // slot 2; slot 20 decoded ahead, the arming refused
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    EXPECT_TRUE(s.saver.NextTickShows(0x804020)); // slot 20; slot 1 decoded ahead under a new watch
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    EXPECT_TRUE(s.saver.NextTickShows(0x3080C0)); // slot 1
+    // Slot 1: its first decode and the read at its first tick (its folder not watched yet), its
+    // decode ahead, and no read at this tick.
+    EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(1)), 3) << "the folder was not watched anew";
+}
+
+// A decode whose folder cannot be opened (or told apart) is vouched for by no watch, even a quiet
+// one: it may be another folder now. The watch goes, and the next decode that can open the folder
+// watches it anew.
+TEST(SaverFolderWatch, ADecodeThatCannotOpenItsFolderIsVouchedForByNoWatch) {
+    auto opening = std::make_shared<std::atomic<bool>>(true);
+    SaverOptions options;
+    options.heldStamps = true;
+    options.openFolder = [opening](const std::wstring& path) { return *opening ? OpenFolderOf(path) : UniqueHandle(); };
+    Session s(options);
+    s.saver.Fill(20, 0x804020);
+    ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
+    *opening = false;
+    EXPECT_TRUE(s.saver.NextTickShows(0x00FF00)); // slot 2, watched; slot 20 decoded ahead, unopened
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    *opening = true;
+    EXPECT_TRUE(s.saver.NextTickShows(0x804020)); // slot 20; slot 1 decoded ahead, opened again
+    EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(20)), 2) << "slot 20 went up unread";
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    EXPECT_TRUE(s.saver.NextTickShows(0x3080C0)); // slot 1; slot 2 decoded ahead, armed anew
+    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    EXPECT_TRUE(s.saver.NextTickShows(0x00FF00)); // slot 2
+    // Slot 2: its decode ahead twice, its first visit unread, and this one unread again.
+    EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(2)), 2) << "the folder was not watched anew";
+}
+
 // Every processor kept busy by threads of this process, for as long as it lives.
 class BusyProcessors {
 public:
