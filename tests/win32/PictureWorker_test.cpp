@@ -3,6 +3,7 @@
 // that runs out of memory or throws, and the exit guard's view of a thread that is still there.
 
 #include "win32/fixtures/PictureFixtures.h"
+#include "win32/fixtures/BitmapFrees.h"
 #include "win32/fixtures/FailingAllocations.h"
 #include "win32/fixtures/HandleCloses.h"
 #include "win32/fixtures/HeldDecoder.h"
@@ -451,25 +452,11 @@ std::size_t KernelHandles() {
     return MeasureProcessResources().kernelHandles;
 }
 
-// Which thread freed the watched bitmap.
-struct Frees {
-    static inline HGDIOBJ watched = nullptr;
-    static inline std::atomic<DWORD> freedOn{0};
-    static inline decltype(&DeleteObject) original = nullptr;
-    static BOOL WINAPI Deleted(HGDIOBJ object) {
-        if (object == watched) {
-            freedOn = GetCurrentThreadId();
-        }
-        return original(object);
-    }
-};
-
 // A picture handed over is freed on the worker before the decode queued after it starts, so that
 // the two are never held at once.
 TEST_F(PictureWorkerTest, APictureLetGoIsFreedOnTheWorkerBeforeTheNextDecode) {
-    ImportPatch patch{"gdi32.dll", "DeleteObject", reinterpret_cast<void*>(&Frees::Deleted)};
-    Frees::original = reinterpret_cast<decltype(&DeleteObject)>(patch.original());
-    ASSERT_NE(Frees::original, nullptr);
+    BitmapFrees frees;
+    ASSERT_TRUE(frees.Patched());
     const std::wstring a = File(L"a.bmp", 30, 20);
     const std::wstring b = File(L"b.bmp", 31, 21);
     auto worker = MakeWorker();
@@ -478,16 +465,32 @@ TEST_F(PictureWorkerTest, APictureLetGoIsFreedOnTheWorkerBeforeTheNextDecode) {
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0].picture);
     Picture picture = std::move(results[0].picture).value();
-    Frees::watched = picture.Bitmap();
-    Frees::freedOn = 0;
+    BitmapFrees::Watch(picture.Bitmap());
     decoder_.Hold(b);
     worker->LetGoLater(std::move(picture));
     worker->Decode(2, b, {});
     ASSERT_TRUE(decoder_.WaitUntilHeld(5000));
-    EXPECT_NE(Frees::freedOn.load(), 0u) << "still held as the next decode started";
-    EXPECT_NE(Frees::freedOn.load(), GetCurrentThreadId()) << "freed on the owner's thread";
+    const std::vector<DWORD> freedOn = BitmapFrees::FreedOn();
+    ASSERT_EQ(freedOn.size(), 1u) << "still held as the next decode started";
+    EXPECT_NE(freedOn[0], GetCurrentThreadId()) << "freed on the owner's thread";
     decoder_.Release();
-    Frees::watched = nullptr;
+}
+
+// A result that has come but is forgotten before its owner takes it is freed on the worker too.
+TEST_F(PictureWorkerTest, AResultForgottenBeforeItIsTakenIsFreedOnTheWorker) {
+    BitmapFrees frees;
+    ASSERT_TRUE(frees.Patched());
+    const std::wstring a = File(L"a.bmp", 30, 20);
+    auto worker = MakeWorker();
+    const int announced = Owner::Announced();
+    worker->Decode(1, a, {});
+    ASSERT_TRUE(PumpUntil([&] { return Owner::Announced() > announced; }, 10000)) << "no result came";
+    worker->Forget(1);
+    EXPECT_FALSE(worker->TakeResult()) << "a forgotten result was handed over";
+    ASSERT_TRUE(PumpUntil([] { return !BitmapFrees::FreedOn().empty(); }, 5000)) << "the picture was never freed";
+    for (DWORD thread : BitmapFrees::FreedOn()) {
+        EXPECT_NE(thread, GetCurrentThreadId()) << "freed on the owner's thread";
+    }
 }
 
 // A decode that asks for its file's folder gets it opened on the worker, after the stamp read (the

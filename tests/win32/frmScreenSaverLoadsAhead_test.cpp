@@ -2,6 +2,7 @@
 // saver at once whatever decodes, the black window shows at once, a picture decoded ahead goes up
 // only while its path and file are unchanged, and every picture gets its whole interval.
 
+#include "win32/fixtures/BitmapFrees.h"
 #include "win32/fixtures/PictureFixtures.h"
 #include "win32/fixtures/CursorParks.h"
 #include "win32/fixtures/Win32TestSupport.h"
@@ -341,6 +342,9 @@ TEST_F(SaverLoadsAhead, APictureDecodedAheadForAChangedPathIsFreedEveryTime) {
     ASSERT_EQ(*saver.AheadPath(), File(2));
     const ProcessResources before = MeasureProcessResources();
     ASSERT_GT(before.gdiBitmaps, 0u) << "the bitmaps can be counted";
+    // Every bitmap let go, on the worker: the window's thread frees none.
+    BitmapFrees frees;
+    ASSERT_TRUE(frees.Patched());
     constexpr int kChanges = 12;
     std::vector<std::wstring> paths;
     for (int i = 0; i < kChanges; ++i) {
@@ -360,6 +364,9 @@ TEST_F(SaverLoadsAhead, APictureDecodedAheadForAChangedPathIsFreedEveryTime) {
     std::printf("GDI objects %zu -> %zu, bitmaps %zu -> %zu over %d changed paths\n", before.gdiObjects,
                 after.gdiObjects, before.gdiBitmaps, after.gdiBitmaps, kChanges);
     EXPECT_EQ(after.gdiBitmaps, before.gdiBitmaps) << "a bitmap kept for every dropped picture";
+    const std::vector<DWORD> freedOn = BitmapFrees::FreedOn();
+    EXPECT_GE(freedOn.size(), static_cast<std::size_t>(kChanges)) << "the dropped pictures were freed";
+    EXPECT_EQ(std::count(freedOn.begin(), freedOn.end(), GetCurrentThreadId()), 0) << "freed on the window's thread";
     EXPECT_EQ(decoder_.DecodesOf(File(2)), 1) << "the first path, decoded ahead once and dropped";
     for (int i = 0; i < kChanges; ++i) {
         EXPECT_EQ(decoder_.DecodesOf(paths[i]), 2) << "change " << i;

@@ -343,20 +343,34 @@ void PictureWorker::LetGoLater(Picture picture) {
 
 void PictureWorker::Forget(LoadTicket ticket) {
     std::list<Job> dropped;
-    std::lock_guard<CriticalSection> guard(shared_->lock);
-    auto forgotten = [ticket](const Job& j) { return j.ticket == ticket; };
-    for (std::list<Job>* list : {&shared_->jobs, &shared_->results}) {
-        for (auto it = list->begin(); it != list->end();) {
-            const auto next = std::next(it);
-            if (forgotten(*it)) {
-                dropped.splice(dropped.end(), *list, it);
+    bool handedOver = false;
+    {
+        std::lock_guard<CriticalSection> guard(shared_->lock);
+        auto forgotten = [ticket](const Job& j) { return j.ticket == ticket; };
+        for (std::list<Job>* list : {&shared_->jobs, &shared_->results}) {
+            for (auto it = list->begin(); it != list->end();) {
+                const auto next = std::next(it);
+                if (forgotten(*it)) {
+                    dropped.splice(dropped.end(), *list, it);
+                }
+                it = next;
             }
-            it = next;
+        }
+        if (!shared_->running.empty() && forgotten(shared_->running.front())) {
+            shared_->dropRunning = true;
+            shared_->cancelRunning = true;
+        }
+        // A result already there is let go on the worker, as what is handed over (LetGoLater).
+        for (Job& job : dropped) {
+            if (started_ && (job.picture || job.folder)) {
+                shared_->toLetGo.push_back(
+                    Shared::Leftover{std::move(job.folder), job.picture ? std::move(*job.picture) : Picture{}});
+                handedOver = true;
+            }
         }
     }
-    if (!shared_->running.empty() && forgotten(shared_->running.front())) {
-        shared_->dropRunning = true;
-        shared_->cancelRunning = true;
+    if (handedOver) {
+        shared_->wake.Wake();
     }
 }
 

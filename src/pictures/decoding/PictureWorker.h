@@ -85,7 +85,7 @@ public:
     void LetGoLater(Picture picture);
     // Not wanted any more: a queued job is skipped, a running one's result dropped (its decode not
     // started if the stamp is still being read, or told to stop at its next stage), a kept one
-    // freed.
+    // freed on the worker.
     void Forget(LoadTicket ticket);
     // The next result in the order the jobs finished.
     std::optional<PictureResult> TakeResult();
