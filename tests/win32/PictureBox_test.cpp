@@ -97,5 +97,26 @@ TEST_F(PictureBoxPaint, PixelsCoveringTheWholeBoxLeaveNothingToFill) {
     EXPECT_EQ(shown.at(119, 79), 0xC08030u);
 }
 
+// A picture put up shows the box, at its place and size, also where the box stands hidden at that
+// very place and size already (and one put up over a shown box of that place and size stays shown).
+TEST_F(PictureBoxPaint, APictureShowsTheBoxAlsoWhereItStandsHiddenAtItsPlace) {
+    const RECT all{0, 0, 120, 80};
+    (void)box_.ShowPicture(SolidPart(120, 80, all, 0x3366CC), 30, 20);
+    ASSERT_TRUE(box_.Visible());
+    box_.SetVisible(false);
+    ASSERT_FALSE(box_.Visible());
+    (void)box_.ShowPicture(SolidPart(120, 80, all, 0x336600), 30, 20);
+    EXPECT_TRUE(box_.Visible()) << "left hidden";
+    (void)box_.ShowPicture(SolidPart(120, 80, all, 0x006600), 30, 20);
+    EXPECT_TRUE(box_.Visible());
+    RECT place{};
+    GetWindowRect(box_.hwnd(), &place);
+    MapWindowPoints(HWND_DESKTOP, parent_.get(), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 30);
+    EXPECT_EQ(place.top, 20);
+    EXPECT_EQ(place.right - place.left, 120);
+    EXPECT_EQ(place.bottom - place.top, 80);
+}
+
 } // namespace
 } // namespace velmorant
