@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <atomic>
 #include <thread>
 #include <mutex>
@@ -61,6 +62,15 @@ public:
                 return seen_ == rgb;
             },
             2000);
+    }
+    // Ticks showing these colours in turn, each after the picture before was up and the next one
+    // decoded ahead; the last one's next decoded ahead too.
+    void ShowInTurn(std::initializer_list<std::uint32_t> colours) {
+        for (std::uint32_t colour : colours) {
+            ASSERT_TRUE(PumpUntilAheadSettled());
+            EXPECT_TRUE(NextTickShows(colour)) << std::hex << Seen();
+        }
+        ASSERT_TRUE(PumpUntilAheadSettled());
     }
     // The colour the last NextTickShows saw.
     std::uint32_t Seen() const { return seen_; }
@@ -241,10 +251,7 @@ TEST(SaverFolderWatch, AQuietFolderIsArmedOnceFromTheWindowsThreadAndClosedByThe
         // Slot 20 last: the walk goes round 1, 2, 20 without a tick over empty slots only.
         s.saver.Fill(20, 0x804020);
         ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
-        for (std::uint32_t colour : {0x00FF00u, 0x804020u, 0x3080C0u, 0x00FF00u}) {
-            ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
-            EXPECT_TRUE(s.saver.NextTickShows(colour)) << std::hex << s.saver.Seen();
-        }
+        ASSERT_NO_FATAL_FAILURE(s.saver.ShowInTurn({0x00FF00u, 0x804020u, 0x3080C0u, 0x00FF00u}));
         const std::vector<DWORD> armed = WatchCalls::Get(WatchCalls::armedOn);
         ASSERT_EQ(armed.size(), 1u) << "armed once while the folder stayed quiet";
         EXPECT_EQ(armed[0], GetCurrentThreadId()) << "on the window's thread";
@@ -310,11 +317,7 @@ TEST(SaverFolderWatch, AFolderThatCannotBeOpenedIsTriedOnceInTheShow) {
         Session s(options);
         s.saver.Fill(20, 0x804020);
         ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
-        for (std::uint32_t colour : {0x00FF00u, 0x804020u, 0x3080C0u}) {
-            ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
-            EXPECT_TRUE(s.saver.NextTickShows(colour));
-        }
-        ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+        ASSERT_NO_FATAL_FAILURE(s.saver.ShowInTurn({0x00FF00u, 0x804020u, 0x3080C0u}));
         // Decodes: slot 1 at the start, then 2, 20, 1 and 2 again, each ahead.
         EXPECT_EQ(opens->count.load(), opening ? 5 : 1);
         // Slot 2 decoded ahead twice, and its visit between: its stamp read at the tick too unless
@@ -375,11 +378,7 @@ TEST(SaverFolderWatch, AFolderThatGivesNoNotificationIsOpenedOnceInTheShow) {
     Session s(options);
     s.saver.Fill(20, 0x804020);
     ASSERT_NO_FATAL_FAILURE(s.saver.UpToSlotOne());
-    for (std::uint32_t colour : {0x00FF00u, 0x804020u, 0x3080C0u}) {
-        ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
-        EXPECT_TRUE(s.saver.NextTickShows(colour));
-    }
-    ASSERT_TRUE(s.saver.PumpUntilAheadSettled());
+    ASSERT_NO_FATAL_FAILURE(s.saver.ShowInTurn({0x00FF00u, 0x804020u, 0x3080C0u}));
     EXPECT_EQ(opens->load(), 1) << "opened again after its notification was refused";
     EXPECT_EQ(s.saver.Stamps().ReadsOf(s.saver.File(2)), 3) << "a visit spared its stamp read";
 }
