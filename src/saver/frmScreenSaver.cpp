@@ -258,6 +258,10 @@ LRESULT frmScreenSaver::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         Form_MouseMove(static_cast<float>(at.x), static_cast<float>(at.y));
         return 0;
     }
+    case WM_SETCURSOR:
+        // The cursor is hidden while the saver runs: it is given no shape (every park's mouse
+        // move would set one, a call to the system each time).
+        return TRUE;
     case WM_ACTIVATE:
         // Active itself (not only its application: a test or another window of the process may
         // have been active before).

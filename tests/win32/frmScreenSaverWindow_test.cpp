@@ -178,6 +178,19 @@ TEST_F(SaverWindow, CentringParksTheCursorInTheTopLeftCorner) {
     EXPECT_EQ(p.y, 0);
 }
 
+// The cursor is hidden while the saver runs, so the mouse moves over its window (a park's among
+// them) give it no shape: the one it had before stays.
+TEST_F(SaverWindow, AParksMouseMoveLeavesTheCursorsShapeAsItWas) {
+    ASSERT_TRUE(Show());
+    SetCursorPos(300, 200);
+    ASSERT_TRUE(PumpUntil([&] { return Saver().MouseRule().iLastX() == 300; }, 2000));
+    SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+    Saver().CenterPicture();
+    ASSERT_TRUE(PumpUntil([&] { return Saver().MouseRule().RecordedSincePark(); }, 2000));
+    EXPECT_EQ(Saver().MouseRule().iLastX(), 0) << "the park's own move came";
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_CROSS));
+}
+
 class SaverKey : public SaverWindow, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(SaverKey, EndsTheSaverAndRestoresTheCursor) {
