@@ -62,12 +62,12 @@ void PictureAhead::Want(const std::wstring& path) {
     }
     if (ahead_ && ahead_->path == path && ahead_->phase == AheadPhase::Ready && ahead_->stamp &&
         KeptFully(*ahead_->stamp) && host_->Unchanged(ahead_->ticket)) {
-        // Decoded for this very path, and its file is still the one decoded: up at once, and the
-        // interval starts again from now (no hold needed before: nothing runs in between).
+        // Decoded for this very path, and its file is still the one decoded: up at once, within
+        // the tick, whose interval is already counting (nothing to hold or restart).
         const LoadTicket shown = ahead_->ticket;
         up_ = Shown{std::move(ahead_->path), ahead_->stamp};
         ahead_.reset();
-        Up(shown);
+        Up(shown, /*withinTick=*/true);
         return;
     }
     host_->HoldTimer();
@@ -90,10 +90,12 @@ void PictureAhead::Want(const std::wstring& path) {
     DecodeWanted(path);
 }
 
-void PictureAhead::Up(std::optional<LoadTicket> ticket) {
+void PictureAhead::Up(std::optional<LoadTicket> ticket, bool withinTick) {
     wanted_.reset();
     host_->PutUp(ticket);
-    host_->RestartTimer();
+    if (!withinTick) {
+        host_->RestartTimer();
+    }
     host_->PictureIsUp();
 }
 

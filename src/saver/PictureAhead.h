@@ -14,7 +14,8 @@
 //   the picture up goes up again as it is (centred, shown, the cursor parked); rewritten
 //   or gone, the file is decoded afresh;
 // - the ticks are held from the moment a load is wanted until a picture is up, and the interval
-//   starts again then, so every picture gets its whole interval;
+//   starts again then, so every picture gets its whole interval; a picture that goes up within its
+//   tick has the interval that the tick began (the timer is neither held nor set again);
 // - a result that nobody waits for any more (an old path, a replaced ahead picture) is released.
 // Portable: the host starts the decodes and file-stamp reads (in the order asked, reporting in that
 // order) and puts the pictures up.
@@ -103,7 +104,8 @@ private:
 
     void DropAhead();
     void DecodeWanted(const std::wstring& path);
-    void Up(std::optional<LoadTicket> ticket);
+    // Up; the interval starts again from now unless the picture goes up within its tick.
+    void Up(std::optional<LoadTicket> ticket, bool withinTick = false);
     // The picture up is this path's, decoded when the file's stamp could be read and vouched for it.
     bool IsUp(const std::wstring& path) const;
 

@@ -111,7 +111,7 @@ TEST(PictureAheadStampTrust, AQuietFolderSparesTheStampReadOnlyForAStampThatCanV
         Log atTick;
     };
     const Case cases[] = {
-        {"vouched", kVouched, {"decode 1 a.jpg", "up 1", "restart", "is up"}},
+        {"vouched", kVouched, {"decode 1 a.jpg", "up 1", "is up"}},
         {"not vouched", kUnvouched, {"decode 1 a.jpg", "hold", "stamp 2 a.jpg"}},
     };
     for (const Case& c : cases) {

@@ -446,9 +446,9 @@ TEST_F(PictureAheadTest, APictureAheadWhoseFolderHasNotChangedGoesUpAtOnceWithNo
     host.nextAhead = L"b.jpg";
     ahead.Want(L"a.jpg");
     EXPECT_FALSE(ahead.Loading());
-    // Up within the tick: the interval starts again, with no hold before (one call to the system
-    // fewer).
-    EXPECT_EQ(host.Take(), (Log{"up 1", "restart", "is up", "decode 2 b.jpg"}));
+    // Up within the tick: the interval the tick began is the picture's, so the timer is neither
+    // held nor set again (two calls to the system fewer).
+    EXPECT_EQ(host.Take(), (Log{"up 1", "is up", "decode 2 b.jpg"}));
 }
 
 // Each condition of putting the picture ahead up with no stamp read, the others holding: the
