@@ -18,10 +18,15 @@ void OnTheScreen(HDC screen) {
     Flushed(screen);
 }
 
+// Medians of the times, and of the ratios within each round (a tick against the decode and the
+// repaint beside it), which the machine's drift between rounds leaves alone.
 struct Figures {
     double decode = 0;
     double tick = 0;
     double paint = 0;
+    double tickPerDecode = 0;
+    double tickPerPaint = 0;
+    std::size_t rounds = 0;
 };
 
 Figures Measure(const std::wstring& file, int iterations) {
@@ -48,7 +53,7 @@ Figures Measure(const std::wstring& file, int iterations) {
     }
     const PictureLoadOptions options = SaverOptions(saver.hwnd());
     HDC screen = GetDC(nullptr);
-    std::vector<double> decodes, ticks, paints;
+    std::vector<double> decodes, ticks, paints, perDecode, perPaint;
     auto aheadDone = [&] { return saver.AheadSettled(); };
     // Alternate the three, after one of each to warm the file cache and the decoders; the worker
     // is idle during each (its decode ahead is done first), so they never share the processor.
@@ -89,6 +94,8 @@ Figures Measure(const std::wstring& file, int iterations) {
             decodes.push_back(t1 - t0);
             ticks.push_back(t3 - t2);
             paints.push_back(t5 - t4);
+            perDecode.push_back((t3 - t2) / (t1 - t0));
+            perPaint.push_back((t3 - t2) / (t5 - t4));
         }
     }
     ReleaseDC(nullptr, screen);
@@ -104,6 +111,9 @@ Figures Measure(const std::wstring& file, int iterations) {
     f.decode = Median(decodes);
     f.tick = Median(ticks);
     f.paint = Median(paints);
+    f.tickPerDecode = Median(perDecode);
+    f.tickPerPaint = Median(perPaint);
+    f.rounds = perPaint.size();
     return f;
 }
 
@@ -111,8 +121,9 @@ Figures Measure(const std::wstring& file, int iterations) {
 
 void TickFigures(const std::vector<std::wstring>& files) {
     std::printf("\n1. a tick with the picture decoded ahead, against its decode and one repaint of the screen "
-                "(medians)\n");
-    std::printf("%-40s %11s %11s %11s %12s %12s\n", "picture", "decode", "tick", "paint", "tick/decode", "tick/paint");
+                "(medians; the ratios within each round)\n");
+    std::printf("%-40s %11s %11s %11s %12s %12s %7s\n", "picture", "decode", "tick", "paint", "tick/decode",
+                "tick/paint", "rounds");
     for (const std::wstring& file : files) {
         auto probe = LoadPicture(file);
         if (!probe) {
@@ -121,10 +132,10 @@ void TickFigures(const std::vector<std::wstring>& files) {
         }
         const long long pixels = static_cast<long long>(probe->NaturalWidth()) * probe->NaturalHeight();
         probe = Picture{};
-        const int iterations = pixels > 50'000'000 ? 5 : pixels > 4'000'000 ? 9 : 51;
+        const int iterations = pixels > 50'000'000 ? 9 : pixels > 4'000'000 ? 25 : 51;
         const Figures f = Measure(file, iterations);
-        std::printf("%-40ls %8.2f ms %8.2f ms %8.2f ms %12.4f %12.2f\n", NameOf(file).c_str(), f.decode, f.tick,
-                    f.paint, f.decode > 0 ? f.tick / f.decode : 0.0, f.paint > 0 ? f.tick / f.paint : 0.0);
+        std::printf("%-40ls %8.2f ms %8.2f ms %8.2f ms %12.4f %12.2f %7zu\n", NameOf(file).c_str(), f.decode, f.tick,
+                    f.paint, f.tickPerDecode, f.tickPerPaint, f.rounds);
         std::fflush(stdout);
     }
 }

@@ -13,7 +13,8 @@
 // 1. for each picture: the decode alone (through the loader, with the saver's options), one whole
 //    tick of the real saver window with that picture decoded ahead (WM_TIMER to the picture
 //    painted on the screen), and one plain repaint of the screen measured to the same end (the
-//    pixels sent to the X server and a round trip back); tick / decode and tick / paint;
+//    pixels sent to the X server and a round trip back); tick / decode and tick / paint, each the
+//    median of the ratios within a round;
 // 2. input to exit: a key posted to a saver in its own process during the decode of the largest
 //    picture, against the same while idle (an empty store), up to the process being gone;
 // 3. start to black: a saver process started with the largest picture in slot 1, against an empty
