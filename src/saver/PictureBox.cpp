@@ -1,5 +1,7 @@
 #include "saver/PictureBox.h"
 
+#include "platform/Handles.h"
+
 #include <utility>
 
 namespace velmorant {
@@ -61,17 +63,27 @@ Picture PictureBox::ShowPicture(Picture picture, int left, int top) {
     Picture previous = std::exchange(picture_, std::move(picture));
     if (hwnd()) {
         const RECT place{left, top, left + picture_.NaturalWidth(), top + picture_.NaturalHeight()};
-        // A picture of the size and place of the one up (photographs of one camera) only has its
-        // pixels drawn anew; any other is one move of the box, after which whatever the box
-        // covered before and no longer does is repainted by its parent.
-        if (!ShownAt(place)) {
-            SetWindowPos(hwnd(), nullptr, left, top, picture_.NaturalWidth(), picture_.NaturalHeight(),
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
+        // A picture of the size and place of the one up (photographs of one camera) has its pixels
+        // drawn over the old ones at once, where the box shows, with no round of painting; any
+        // other is one move of the box, after which the box paints itself anew (no old bits are
+        // kept) and whatever it covered before and no longer does is repainted by its parent.
+        if (ShownAt(place) && DrawNow()) {
+            return previous;
         }
-        // The box itself is drawn anew (no old bits are kept).
+        SetWindowPos(hwnd(), nullptr, left, top, picture_.NaturalWidth(), picture_.NaturalHeight(),
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
         InvalidateRect(hwnd(), nullptr, FALSE);
     }
     return previous;
+}
+
+bool PictureBox::DrawNow() {
+    const WindowDc dc(hwnd());
+    if (!dc.get()) {
+        return false;
+    }
+    Paint(dc.get());
+    return true;
 }
 
 void PictureBox::SetVisible(bool visible) {

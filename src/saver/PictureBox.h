@@ -17,8 +17,8 @@ public:
     void SetVisible(bool visible);
     // Takes `picture`, and sizes, places and shows itself at (left, top) in one move of the
     // window, where setting the picture, moving and showing would each be one (none when it is
-    // shown at that very place and size already); gives back the picture it had, for the caller
-    // to let go when it has time.
+    // shown at that very place and size already: then the pixels are drawn at once); gives back
+    // the picture it had, for the caller to let go when it has time.
     [[nodiscard]] Picture ShowPicture(Picture picture, int left, int top);
     bool Visible() const;
 
@@ -30,6 +30,8 @@ protected:
 private:
     // Shown, at this place in its parent.
     bool ShownAt(const RECT& place) const;
+    // Draws the picture where the box shows, now; false when no drawing surface could be had.
+    bool DrawNow();
 };
 
 } // namespace velmorant

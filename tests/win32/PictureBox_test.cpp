@@ -118,5 +118,36 @@ TEST_F(PictureBoxPaint, APictureShowsTheBoxAlsoWhereItStandsHiddenAtItsPlace) {
     EXPECT_EQ(place.bottom - place.top, 80);
 }
 
+// The colour the box's own surface holds at (x, y) now, painted or not.
+COLORREF SurfacePixel(HWND box, int x, int y) {
+    const WindowDc dc(box);
+    return GetPixel(dc.get(), x, y);
+}
+
+// A picture of the place and size of the one up is on the box's surface as soon as it is put up,
+// with no paint left to come; one of another size, or over a hidden box, paints when its turn
+// comes.
+TEST_F(PictureBoxPaint, APictureOfThePlaceAndSizeUpIsDrawnAtOnceAndAnyOtherWhenItPaints) {
+    const RECT all{0, 0, 120, 80};
+    (void)box_.ShowPicture(SolidPart(120, 80, all, 0x3366CC), 30, 20);
+    ASSERT_TRUE(PumpUntil([&] { return SurfacePixel(box_.hwnd(), 60, 40) == RGB(0x33, 0x66, 0xCC); }, 2000));
+    RECT due{};
+    ASSERT_FALSE(GetUpdateRect(box_.hwnd(), &due, FALSE));
+
+    (void)box_.ShowPicture(SolidPart(120, 80, all, 0x00AA44), 30, 20);
+    EXPECT_EQ(SurfacePixel(box_.hwnd(), 60, 40), RGB(0x00, 0xAA, 0x44)) << "drawn at once";
+    EXPECT_FALSE(GetUpdateRect(box_.hwnd(), &due, FALSE)) << "no round of painting left";
+
+    (void)box_.ShowPicture(SolidPart(100, 80, RECT{0, 0, 100, 80}, 0xCC2200), 30, 20);
+    EXPECT_TRUE(GetUpdateRect(box_.hwnd(), &due, FALSE)) << "another size: moved, then painted";
+    ASSERT_TRUE(PumpUntil([&] { return SurfacePixel(box_.hwnd(), 60, 40) == RGB(0xCC, 0x22, 0x00); }, 2000));
+
+    box_.SetVisible(false);
+    (void)box_.ShowPicture(SolidPart(100, 80, RECT{0, 0, 100, 80}, 0x112233), 30, 20);
+    EXPECT_TRUE(box_.Visible());
+    EXPECT_TRUE(GetUpdateRect(box_.hwnd(), &due, FALSE)) << "a hidden box is shown, then painted";
+    EXPECT_TRUE(PumpUntil([&] { return SurfacePixel(box_.hwnd(), 60, 40) == RGB(0x11, 0x22, 0x33); }, 2000));
+}
+
 } // namespace
 } // namespace velmorant
